@@ -1,0 +1,61 @@
+#pragma once
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace nomer {
+
+// A rendered glyph: 8-bit coverage, placed relative to the pen on the baseline.
+struct Glyph {
+    int advance = 0;
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int rows = 0;
+    std::vector<std::uint8_t> coverage;
+};
+
+// The number's font: "Arial" bold at 48 points, found through fontconfig. Rendered glyphs are kept,
+// so every press after the first only copies pixels.
+class NumberFont {
+public:
+    static constexpr const char* Face = "Arial";
+    static constexpr double PointSize = 48.0;
+
+    explicit NumberFont(double pixelsPerInch = 96.0);
+
+    int EmPixels() const { return emPixels_; }
+    int Ascent() const { return ascent_; }
+    int Descent() const { return descent_; }
+    int CellHeight() const { return ascent_ + descent_; }
+    const std::string& File() const { return file_; }
+
+    const Glyph& GlyphFor(char character);
+    // The sum of the glyphs' rounded advances; no kerning, as the cells are laid side by side.
+    int TextWidth(std::string_view text);
+
+private:
+    struct LibraryDeleter {
+        void operator()(FT_Library library) const { FT_Done_FreeType(library); }
+    };
+    struct FaceDeleter {
+        void operator()(FT_Face face) const { FT_Done_Face(face); }
+    };
+
+    std::unique_ptr<FT_LibraryRec_, LibraryDeleter> library_;
+    std::unique_ptr<FT_FaceRec_, FaceDeleter> face_;
+    std::string file_;
+    int emPixels_ = 0;
+    int ascent_ = 0;
+    int descent_ = 0;
+    std::unordered_map<char, Glyph> glyphs_;
+};
+
+} // namespace nomer

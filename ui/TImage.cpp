@@ -1,0 +1,56 @@
+#include "ui/TImage.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+
+TImage::TImage(QWidget* parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+nomer::NumberPicture& TImage::Canvas()
+{
+    if (!picture_) {
+        // Kept in device pixels so that a high-density screen gets sharp digits, not a scaled-up bitmap.
+        pixelRatio_ = devicePixelRatioF();
+        picture_.emplace(static_cast<int>(std::lround(width() * pixelRatio_)),
+                         static_cast<int>(std::lround(height() * pixelRatio_)));
+    }
+    return *picture_;
+}
+
+const nomer::NumberPicture& TImage::Picture()
+{
+    return Canvas();
+}
+
+void TImage::FillPicture()
+{
+    nomer::FillPicture(Canvas());
+    update();
+}
+
+void TImage::DrawNumber(const nomer::SerialText& text)
+{
+    nomer::NumberPicture& picture = Canvas();
+    if (!font_)
+        font_.emplace(96.0 * pixelRatio_);
+    nomer::DrawNumber(picture, *font_, text, static_cast<int>(std::lround(nomer::NumberTop * pixelRatio_)));
+    update();
+}
+
+void TImage::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (!picture_ || picture_->Width() == 0 || picture_->Height() == 0) {
+        painter.fillRect(rect(), palette().window());
+        return;
+    }
+    // A view on the raster's own pixels: nothing is copied per frame.
+    QImage view(picture_->Row(0), picture_->Width(), picture_->Height(), picture_->Stride(), QImage::Format_RGB888);
+    view.setDevicePixelRatio(pixelRatio_);
+    painter.drawImage(QPoint(0, 0), view);
+}

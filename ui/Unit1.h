@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/SerialNumber.h"
+#include "ui_Unit1.h"
+
+#include <QWidget>
+
+#include <functional>
+
+// The program's one window, built from its form description Unit1.ui.
+class TForm1 : public QWidget, public Ui::TForm1 {
+    Q_OBJECT
+
+public:
+    using SerialSource = std::function<nomer::SerialText()>;
+
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Where the first button gets its number; tests put a failing source here.
+    void SetSerialSource(SerialSource source) { serialSource_ = std::move(source); }
+
+private:
+    void FormCreate();
+    void Button1Click();
+    void Button2Click();
+
+    SerialSource serialSource_ = nomer::DriveCSerialText;
+};
+
+// The main window, set before any of the window's own code runs.
+extern TForm1* Form1;
