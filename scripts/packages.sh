@@ -1,0 +1,24 @@
+# The Debian packages the program needs, and a function that installs the missing ones.
+# Sourced by run.sh and test.sh.
+
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libfreetype-dev
+  libfontconfig-dev fontconfig fonts-liberation2 fonts-dejavu-core libjpeg62-turbo-dev libblkid-dev)
+TEST_PACKAGES=(libgtest-dev libjpeg-turbo-progs xvfb xdotool x11-utils imagemagick dosfstools exfatprogs
+  ntfs-3g e2fsprogs util-linux coreutils python3 libx11-6)
+
+# install_packages NAME...: installs those not installed yet, as root or through sudo; does nothing when all are there.
+install_packages() {
+  local missing=() package
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing missing packages: ${missing[*]}"
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { echo "These packages are missing and there is no sudo: ${missing[*]}" >&2; return 1; }
+    sudo=(sudo)
+  fi
+  "${sudo[@]}" apt-get update -q
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}

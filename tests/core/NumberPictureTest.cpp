@@ -1,0 +1,140 @@
+#include "core/NumberFont.h"
+#include "core/NumberPicture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using nomer::Color;
+using nomer::FillColor;
+using nomer::NumberColor;
+using nomer::NumberPicture;
+
+constexpr Color White{255, 255, 255};
+
+struct Box {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1; // right and bottom exclusive
+    bool Empty() const { return right < 0; }
+    bool Contains(const Box& inner) const
+    {
+        return inner.left >= left && inner.right <= right && inner.top >= top && inner.bottom <= bottom;
+    }
+};
+
+// The bounds of every pixel for which keep() holds.
+template <typename Keep>
+Box BoundsOf(const NumberPicture& picture, Keep keep)
+{
+    Box box;
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            if (keep(picture.Pixel(x, y))) {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x + 1);
+                box.bottom = std::max(box.bottom, y + 1);
+            }
+    return box;
+}
+
+bool SamePixels(const NumberPicture& a, const NumberPicture& b)
+{
+    return a.Width() == b.Width() && a.Height() == b.Height() &&
+           std::equal(a.Data(), a.Data() + a.Stride() * a.Height(), b.Data());
+}
+
+class NumberPictureTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { font_ = std::make_unique<nomer::NumberFont>(); }
+    static void TearDownTestSuite() { font_.reset(); }
+    static std::unique_ptr<nomer::NumberFont> font_;
+};
+
+std::unique_ptr<nomer::NumberFont> NumberPictureTest::font_;
+
+TEST_F(NumberPictureTest, FillPaintsEveryPixel)
+{
+    NumberPicture picture(385, 89);
+    nomer::FillPicture(picture);
+    EXPECT_TRUE(BoundsOf(picture, [](Color c) { return c != FillColor; }).Empty());
+}
+
+TEST_F(NumberPictureTest, TheFontIsArialBoldAt48PointsOrItsMetricTwin)
+{
+    EXPECT_EQ(font_->EmPixels(), 64); // 48 points at 96 pixels per inch
+    EXPECT_EQ(font_->Ascent(), 58);   // Arial's Windows ascent and descent at a 64-pixel em
+    EXPECT_EQ(font_->Descent(), 14);
+    EXPECT_EQ(nomer::NumberFont(192.0).EmPixels(), 128);
+    EXPECT_NE(font_->File().find("LiberationSans-Bold"), std::string::npos) << font_->File();
+}
+
+// Drawn on white, the opaque character cells show as FillColor: their bounds are the text's layout.
+TEST_F(NumberPictureTest, CellsAreCentredByMeasuredWidthAtAFixedTopWithInkOnlyInside)
+{
+    for (const char* text : {"88888888", "BBBBBBBB", "11111111", "0001FFFF", "E82C3301", "00000000"}) {
+        SCOPED_TRACE(text);
+        NumberPicture picture(385, 89);
+        picture.FillRectangle(0, 0, 385, 89, White);
+        nomer::DrawNumber(picture, *font_, text);
+
+        const Box cells = BoundsOf(picture, [](Color c) { return c != White; });
+        EXPECT_EQ(cells.top, nomer::NumberTop);
+        EXPECT_EQ(cells.bottom - cells.top, font_->CellHeight());
+        EXPECT_EQ(cells.right - cells.left, font_->TextWidth(text));
+        EXPECT_LE(std::abs(cells.left - (385 - cells.right)), 1) << "left and right margins";
+
+        const Box ink = BoundsOf(picture, [](Color c) { return c != White && c != FillColor; });
+        ASSERT_FALSE(ink.Empty());
+        EXPECT_TRUE(cells.Contains(ink));
+        EXPECT_FALSE(BoundsOf(picture, [](Color c) { return c == NumberColor; }).Empty()) << "solid navy stems";
+        // Anti-aliased edges lie between the two colours; nothing else appears.
+        EXPECT_TRUE(BoundsOf(picture, [](Color c) {
+                        return c != White && (c.red > FillColor.red || c.green > FillColor.green ||
+                                              c.blue < NumberColor.blue || c.red > c.green);
+                    }).Empty());
+    }
+}
+
+TEST_F(NumberPictureTest, WideLettersAndDigitsBothGetEqualMargins)
+{
+    const int wide = font_->TextWidth("BBBBBBBB");
+    const int narrow = font_->TextWidth("11111111");
+    EXPECT_GT(wide, narrow) << "the width is measured, not counted in characters";
+    EXPECT_LT(wide, 385);
+}
+
+TEST_F(NumberPictureTest, RedrawingGivesTheSamePixelsAsDrawingOnce)
+{
+    NumberPicture once(385, 89);
+    nomer::FillPicture(once);
+    nomer::DrawNumber(once, *font_, "ABCDEF01");
+
+    NumberPicture twice(385, 89);
+    nomer::FillPicture(twice);
+    nomer::DrawNumber(twice, *font_, "88888888");
+    for (int press = 0; press < 2; ++press) {
+        nomer::FillPicture(twice);
+        nomer::DrawNumber(twice, *font_, "ABCDEF01");
+    }
+    EXPECT_TRUE(SamePixels(once, twice));
+}
+
+TEST_F(NumberPictureTest, TextWiderThanThePictureIsClippedAtEveryEdge)
+{
+    // Narrower and lower than the text: x is negative and the cells run past the bottom and both sides.
+    for (const auto& [width, height] : {std::pair{100, 30}, {3, 3}, {1, 89}, {0, 0}, {385, 5}}) {
+        SCOPED_TRACE(width);
+        NumberPicture picture(width, height);
+        picture.FillRectangle(0, 0, width, height, White);
+        nomer::DrawNumber(picture, *font_, "BBBBBBBB");
+        if (width == 100) {
+            // The middle of the text shows: its cells cover the whole width and ink lies on them.
+            const Box cells = BoundsOf(picture, [](Color c) { return c != White; });
+            EXPECT_EQ(cells.left, 0);
+            EXPECT_EQ(cells.right, width);
+            EXPECT_FALSE(BoundsOf(picture, [](Color c) { return c == NumberColor; }).Empty());
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,112 @@
+# Shared by the end-to-end tests: a private Xvfb server, the program started as a user starts it, screenshots.
+# Usage from a test: source lib.sh PROGRAM RENDER_NUMBER
+set -euo pipefail
+
+NOMER=$1
+RENDER_NUMBER=$2
+E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+SCRATCH=$(mktemp -d /tmp/nomer-e2e-XXXXXX)
+export XDG_RUNTIME_DIR=$SCRATCH/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+mkdir "$SCRATCH/work"
+unset QT_QPA_PLATFORM QT_SCALE_FACTOR
+XVFB_PID=
+PROGRAM_PID=
+
+cleanup() {
+  [ -n "$PROGRAM_PID" ] && kill "$PROGRAM_PID" 2>/dev/null && wait "$PROGRAM_PID" 2>/dev/null
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+  rm -rf "$SCRATCH"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+pass() { echo "ok: $*"; }
+
+# start_xvfb WIDTH HEIGHT: a server of our own on a free display number.
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp 3>"$SCRATCH/display" 2>"$SCRATCH/xvfb.log" &
+  XVFB_PID=$!
+  for _ in $(seq 100); do
+    [ -s "$SCRATCH/display" ] && break
+    sleep 0.1
+  done
+  [ -s "$SCRATCH/display" ] || fail "Xvfb did not start: $(cat "$SCRATCH/xvfb.log")"
+  export DISPLAY=:$(cat "$SCRATCH/display")
+}
+
+# start_program [ENV=VALUE...]: the program in a scratch folder, so nothing is written into the checkout.
+# Sets WINDOW to its visible top-level window.
+start_program() {
+  (cd "$SCRATCH/work" && exec env "$@" "$NOMER") >"$SCRATCH/program.log" 2>&1 &
+  PROGRAM_PID=$!
+  local root
+  root=$(xwininfo -root | awk '/Window id:/ {print $4}')
+  WINDOW=
+  for _ in $(seq 100); do
+    for id in $(xdotool search --pid "$PROGRAM_PID" --onlyvisible 2>/dev/null); do
+      [ "$(printf '0x%x' "$id")" = "$root" ] || { WINDOW=$id; break; }
+    done
+    [ -n "$WINDOW" ] && break
+    sleep 0.1
+  done
+  [ -n "$WINDOW" ] || fail "the program showed no window: $(cat "$SCRATCH/program.log")"
+}
+
+# window_shot OUT.png: the window's client area, exactly as drawn.
+window_shot() { import -window "$WINDOW" -depth 8 "$1"; }
+
+# picture_shot OUT.png: the picture area (8,8 385x89) of the window.
+picture_shot() {
+  window_shot "$SCRATCH/window.png"
+  convert "$SCRATCH/window.png" -crop 385x89+8+8 +repage "$1"
+}
+
+# same_pixels A B: no pixel differs.
+same_pixels() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = "0" ]; }
+
+# wait_for_picture REFERENCE: until the picture area shows exactly the reference (5 s at most).
+wait_for_picture() {
+  for _ in $(seq 50); do
+    picture_shot "$SCRATCH/picture.png"
+    same_pixels "$SCRATCH/picture.png" "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+click() { xdotool mousemove --window "$WINDOW" "$1" "$2" click 1; }
+
+# The serial number of the volume that holds "/", worked out here with the system's own tools
+# (util-linux's blkid, udev's record, coreutils' stat) by the rules the README gives.
+expected_serial() {
+  local line device_number major source type device identity uuid fstype digits id
+  line=$(awk '$5 == "/"' /proc/self/mountinfo | tail -n 1)
+  device_number=$(echo "$line" | awk '{print $3}')
+  major=${device_number%%:*}
+  type=$(echo "$line" | sed 's/.* - //' | awk '{print $1}')
+  source=$(echo "$line" | sed 's/.* - //' | awk '{print $2}')
+  if [ "$major" != 0 ]; then
+    device=/dev/$(sed -n 's/^DEVNAME=//p' "/sys/dev/block/$device_number/uevent" 2>/dev/null)
+  else
+    device=$source
+  fi
+  identity=
+  if [ -e "$device" ] && exec 9<"$device" 2>/dev/null; then
+    exec 9<&-
+    identity=$(blkid -p -o export "$device" 2>/dev/null || true)
+  elif [ -r "/run/udev/data/b$device_number" ]; then
+    identity=$(sed -n 's/^E:ID_FS_\(TYPE\|UUID\)=/\1=/p' "/run/udev/data/b$device_number")
+  fi
+  uuid=$(echo "$identity" | sed -n 's/^UUID=//p')
+  fstype=$(echo "$identity" | sed -n 's/^TYPE=//p')
+  digits=${uuid//-/}
+  if [ -n "$digits" ] && [[ "$digits" =~ ^[0-9A-Fa-f]+$ ]]; then
+    printf '%08X\n' "0x${digits: -8}"
+  elif [ -n "$identity" ] && [ -z "$uuid" ] && [[ "$fstype" =~ ^(vfat|exfat|ntfs)$ ]]; then
+    echo 00000000
+  else
+    id=$(printf '%016x' "0x$(stat -f -c %i /)")
+    printf '%08X\n' $(( 0x${id:0:8} ^ 0x${id:8:8} ))
+  fi
+}

@@ -1,0 +1,33 @@
+# The window as a user meets it: caption, blank picture, the number after a press, closing.
+source "$(dirname "$0")/lib.sh"
+
+start_xvfb 1280 1024
+start_program
+
+caption=$(xprop -id "$WINDOW" -notype _NET_WM_NAME | sed 's/^_NET_WM_NAME = //')
+[ "$caption" = '"ОПРЕДЕЛЕНИЕ СЕРИЙНОГО НОМЕРА ДИСКА C:\\"' ] || fail "caption $caption"
+pass "caption"
+
+"$RENDER_NUMBER" "$SCRATCH/blank.ppm" -
+wait_for_picture "$SCRATCH/blank.ppm" || fail "the picture is not plain blue before any press"
+pass "blank picture"
+
+serial=$(expected_serial)
+"$RENDER_NUMBER" "$SCRATCH/number.ppm" "$serial"
+click 196 116
+wait_for_picture "$SCRATCH/number.ppm" || fail "the picture does not show $serial after a press"
+pass "the first button shows $serial"
+
+click 196 116
+sleep 0.3
+picture_shot "$SCRATCH/again.png"
+same_pixels "$SCRATCH/again.png" "$SCRATCH/number.ppm" || fail "a second press changed the picture"
+pass "a second press gives the same picture"
+
+python3 "$E2E_DIR/close_window.py" "$WINDOW"
+for _ in $(seq 50); do kill -0 "$PROGRAM_PID" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$PROGRAM_PID" 2>/dev/null && fail "the program is still running after its window was closed"
+wait "$PROGRAM_PID" || fail "the program ended with status $?"
+PROGRAM_PID=
+[ -z "$(ls -A "$SCRATCH/work")" ] || fail "closing wrote files: $(ls -A "$SCRATCH/work")"
+pass "closing the window ends the program and writes nothing"

@@ -1,0 +1,189 @@
+#include "app/TApplication.h"
+#include "core/Error.h"
+#include "core/NumberFont.h"
+#include "core/NumberPicture.h"
+#include "ui/Unit1.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <algorithm>
+
+namespace {
+
+bool SamePixels(const nomer::NumberPicture& a, const nomer::NumberPicture& b)
+{
+    return a.Width() == b.Width() && a.Height() == b.Height() &&
+           std::equal(a.Data(), a.Data() + a.Stride() * a.Height(), b.Data());
+}
+
+nomer::NumberPicture Reference(const nomer::SerialText& text)
+{
+    nomer::NumberPicture picture(385, 89);
+    nomer::FillPicture(picture);
+    nomer::NumberFont font;
+    nomer::DrawNumber(picture, font, text);
+    return picture;
+}
+
+// What the window shows in the picture area, read back from its rendering.
+bool ScreenShows(TForm1& window, const nomer::NumberPicture& picture)
+{
+    const QImage shown = window.Image1->grab().toImage().convertToFormat(QImage::Format_RGB888);
+    if (shown.width() != picture.Width() || shown.height() != picture.Height())
+        return false;
+    for (int y = 0; y < picture.Height(); ++y)
+        if (!std::equal(picture.Row(y), picture.Row(y) + picture.Stride(), shown.constScanLine(y)))
+            return false;
+    return true;
+}
+
+// Answers the next modal message box with OK, keeping what it showed.
+struct MessageBoxSeen {
+    QString text, title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    bool shown = false;
+};
+
+void AnswerNextMessageBox(MessageBoxSeen& seen)
+{
+    QTimer::singleShot(0, [&seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        seen = {box->text(), box->windowTitle(), box->icon(), box->standardButtons(), true};
+        box->button(QMessageBox::Ok)->click();
+    });
+}
+
+} // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void TheFormHoldsItsDesignedValues()
+    {
+        TForm1 window;
+        QCOMPARE(Form1, &window);
+        QCOMPARE(window.windowTitle(), QString::fromUtf8("ОПРЕДЕЛЕНИЕ СЕРИЙНОГО НОМЕРА ДИСКА C:\\"));
+        QCOMPARE(window.Image1->geometry(), QRect(8, 8, 385, 89));
+        QCOMPARE(window.Button1->geometry(), QRect(8, 104, 385, 25));
+        QCOMPARE(window.Button2->geometry(), QRect(8, 136, 385, 25));
+        QCOMPARE(window.Button1->text(), QString::fromUtf8("ОПРЕДЕЛИТЬ НОМЕР ДИСКА C:\\"));
+        QCOMPARE(window.Button2->text(), QString::fromUtf8("СОХРАНИТЬ НОМЕР, КАК ФАЙЛ  NOMER_C.JPG"));
+        QCOMPARE(window.font().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(window.font().pointSize(), 8);
+        QCOMPARE(window.font().bold(), false);
+        QCOMPARE(window.Image1->focusPolicy(), Qt::NoFocus);
+        QVERIFY(window.findChild<QPushButton*>(QStringLiteral("Button1")) == window.Button1);
+        QVERIFY(window.findChild<QPushButton*>(QStringLiteral("Button2")) == window.Button2);
+        QCOMPARE(window.findChildren<QPushButton*>().size(), 2);
+    }
+
+    void FocusStartsOnTheFirstButtonAndTabSkipsThePicture()
+    {
+        TForm1 window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(QApplication::focusWidget(), window.Button1);
+        for (QWidget* next : {static_cast<QWidget*>(window.Button2), static_cast<QWidget*>(window.Button1),
+                              static_cast<QWidget*>(window.Button2)}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+    }
+
+    void ThePictureIsBlankUntilTheFirstButtonDrawsTheNumber()
+    {
+        TForm1 window;
+        window.SetSerialSource([] { return nomer::SerialText("0001FFFF"); });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        nomer::NumberPicture blank(385, 89);
+        nomer::FillPicture(blank);
+        QVERIFY(SamePixels(window.Image1->Picture(), blank));
+        QVERIFY(ScreenShows(window, blank));
+
+        QTest::mouseClick(window.Button1, Qt::LeftButton);
+        QVERIFY(SamePixels(window.Image1->Picture(), Reference("0001FFFF")));
+        QVERIFY(ScreenShows(window, Reference("0001FFFF")));
+
+        // The number is asked for afresh on every press.
+        window.SetSerialSource([] { return nomer::SerialText("ABCDEF01"); });
+        QTest::keyClick(window.Button1, Qt::Key_Space);
+        QVERIFY(ScreenShows(window, Reference("ABCDEF01")));
+    }
+
+    void AFailingSourceShowsTheErrorBoxAndTheProgramRunsOn()
+    {
+        TForm1 window;
+        window.SetSerialSource(
+            []() -> nomer::SerialText { throw nomer::Error("Cannot read the serial number of drive C:\\. Permission denied"); });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        MessageBoxSeen seen;
+        AnswerNextMessageBox(seen);
+        QTest::mouseClick(window.Button1, Qt::LeftButton);
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.text, QStringLiteral("Cannot read the serial number of drive C:\\. Permission denied."));
+        QCOMPARE(seen.title, QApplication::applicationDisplayName());
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        nomer::NumberPicture blank(385, 89);
+        nomer::FillPicture(blank);
+        QVERIFY(SamePixels(window.Image1->Picture(), blank)); // the failed press drew nothing
+
+        window.SetSerialSource([] { return nomer::SerialText("1234ABCD"); });
+        QTest::mouseClick(window.Button1, Qt::LeftButton);
+        QVERIFY(ScreenShows(window, Reference("1234ABCD")));
+    }
+
+    void TheErrorBoxAddsAFullStopOnlyAfterCharactersThatSortAfterIt()
+    {
+        const std::pair<const char*, const char*> cases[] = {
+            {"Disk full", "Disk full."},
+            {"JPEG error #42", "JPEG error #42."}, // digits sort after "."
+            {"Done.", "Done."},
+            {"Why?", "Why?."},                 // '?' sorts after '.'
+            {"Stop!", "Stop!"},                // '!' sorts before '.'
+            {"(x)", "(x)"},
+            {"path/", "path/."},
+            {"", ""},
+            {"Нет доступа", "Нет доступа."},
+        };
+        for (const auto& [message, text] : cases)
+            QCOMPARE(ErrorBoxText(QString::fromUtf8(message)), QString::fromUtf8(text));
+    }
+
+    void TheIconIsTheAquaSnowflakeOnNavy()
+    {
+        const QImage icon = QApplication::windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(icon.size(), QSize(32, 32));
+        QCOMPARE(icon.pixel(0, 0), qRgb(0, 0, 128));
+        QCOMPARE(icon.pixel(15, 1), qRgb(0, 255, 255));
+        QCOMPARE(icon.pixel(14, 1), qRgb(0, 0, 128));
+        QCOMPARE(icon.pixel(5, 6), qRgb(0, 255, 255));
+        int aqua = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const QRgb pixel = icon.pixel(x, y);
+                QVERIFY(pixel == qRgb(0, 255, 255) || pixel == qRgb(0, 0, 128));
+                aqua += pixel == qRgb(0, 255, 255);
+            }
+        QCOMPARE(aqua, 355);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    TApplication application(argc, argv);
+    WindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "WindowTest.moc"
