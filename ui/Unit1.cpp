@@ -1,8 +1,43 @@
 #include "ui/Unit1.h"
 
 #include "app/TApplication.h"
+#include "core/WindowPlacement.h"
+
+#include <QGuiApplication>
+#include <QScreen>
 
 TForm1* Form1 = nullptr;
+
+namespace {
+
+// The window as the fitting sees it. Qt sizes the client area and places the frame; before the first show
+// it knows no frame yet, and then the outer size equals the client size.
+class WindowFrame final : public nomer::PlacedWindow {
+public:
+    explicit WindowFrame(QWidget& window) : window_(window) {}
+
+    int Width() const override { return window_.frameGeometry().width(); }
+    int Height() const override { return window_.frameGeometry().height(); }
+    int ClientWidth() const override { return window_.width(); }
+    int ClientHeight() const override { return window_.height(); }
+    void SetWidth(int width) override { window_.resize(width - FrameWidth(), window_.height()); }
+    void SetHeight(int height) override { window_.resize(window_.width(), height - FrameHeight()); }
+    // Qt's limits apply to the client area: the frame is taken off so that the outer size is what stays fixed.
+    void SetMaxHeight(int height) override { window_.setMaximumHeight(height - FrameHeight()); }
+    void SetMinHeight(int height) override { window_.setMinimumHeight(height - FrameHeight()); }
+    void SetMaxWidth(int width) override { window_.setMaximumWidth(width - FrameWidth()); }
+    void SetMinWidth(int width) override { window_.setMinimumWidth(width - FrameWidth()); }
+    void SetLeft(int left) override { window_.move(left, window_.pos().y()); }
+    void SetTop(int top) override { window_.move(window_.pos().x(), top); }
+
+private:
+    int FrameWidth() const { return Width() - window_.width(); }
+    int FrameHeight() const { return Height() - window_.height(); }
+
+    QWidget& window_;
+};
+
+} // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent)
 {
@@ -24,6 +59,12 @@ TForm1::~TForm1()
 
 void TForm1::FormCreate()
 {
+    WindowFrame frame(*this);
+    nomer::FitClientArea(frame, Button2->x() + Button2->width() + nomer::ClientMargin,
+                         Button2->y() + Button2->height() + nomer::ClientMargin);
+    nomer::FreezeWindowSize(frame);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    nomer::CenterOnScreen(frame, screen.width(), screen.height());
     Image1->FillPicture();
 }
 

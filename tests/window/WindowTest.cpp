@@ -6,6 +6,7 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
@@ -82,6 +83,22 @@ private slots:
         QVERIFY(window.findChild<QPushButton*>(QStringLiteral("Button1")) == window.Button1);
         QVERIFY(window.findChild<QPushButton*>(QStringLiteral("Button2")) == window.Button2);
         QCOMPARE(window.findChildren<QPushButton*>().size(), 2);
+    }
+
+    void TheWindowIsFittedFrozenAndCentredBeforeItIsShown()
+    {
+        TForm1 window;
+        QVERIFY(!window.isVisible());
+        QCOMPARE(window.size(), QSize(401, 169)); // 8 pixels beyond the second button
+        QCOMPARE(window.minimumSize(), QSize(401, 169));
+        QCOMPARE(window.maximumSize(), QSize(401, 169));
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QCOMPARE(window.pos(), QPoint((screen.width() - 401) / 2, (screen.height() - 169 - 28) / 2));
+
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.resize(600, 400); // as a drag on the border would ask
+        QCOMPARE(window.size(), QSize(401, 169));
     }
 
     void FocusStartsOnTheFirstButtonAndTabSkipsThePicture()
