@@ -1,8 +1,14 @@
 #include "ui/Unit1.h"
 
 #include "app/TApplication.h"
+#include "core/FileSaving.h"
+#include "core/JpegEncoder.h"
 #include "core/WindowPlacement.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -77,4 +83,22 @@ void TForm1::Button1Click()
 
 void TForm1::Button2Click()
 {
+    if (SaveDialog1 == nullptr) {
+        SaveDialog1 = new QFileDialog(this);
+        SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+        SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+        SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite); // an existing file is replaced without a question
+    }
+    SaveDialog1->setNameFilter(QStringLiteral("JPG (*.jpg)"));
+    SaveDialog1->setDefaultSuffix(QStringLiteral("jpg"));
+    SaveDialog1->selectFile(QStringLiteral("NOMER_C.JPG"));
+    const bool accepted = SaveDialog1->exec() == QDialog::Accepted;
+    // The name completer's popup would otherwise outlive the dialog and float over the window.
+    for (QCompleter* completer : SaveDialog1->findChildren<QCompleter*>())
+        completer->popup()->hide();
+    if (!accepted || SaveDialog1->selectedFiles().isEmpty())
+        return;
+    const QString fileName = SaveDialog1->selectedFiles().constFirst();
+    const nomer::JpegStream stream = nomer::EncodeJpeg(Image1->Picture());
+    nomer::SaveFile(QFile::encodeName(fileName).toStdString(), stream);
 }

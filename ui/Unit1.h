@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QFileDialog;
+
 // The program's one window, built from its form description Unit1.ui.
 class TForm1 : public QWidget, public Ui::TForm1 {
     Q_OBJECT
@@ -26,6 +28,8 @@ private:
     void Button2Click();
 
     SerialSource serialSource_ = nomer::DriveCSerialText;
+    // Made at the first save, not at start-up: building a file dialog costs more than the whole window.
+    QFileDialog* SaveDialog1 = nullptr;
 };
 
 // The main window, set before any of the window's own code runs.

@@ -24,3 +24,14 @@ void WriteTextFile(const std::filesystem::path& path, const std::string& text);
 int RunCommand(const std::string& command);
 // Runs a shell command and returns what it printed.
 std::string CommandOutput(const std::string& command);
+
+#include <cstdint>
+#include <vector>
+
+namespace nomer {
+class NumberPicture;
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
+// The picture as a binary PPM, the input format of libjpeg's own cjpeg.
+void WritePpm(const std::filesystem::path& path, const nomer::NumberPicture& picture);

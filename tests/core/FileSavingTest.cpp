@@ -1,0 +1,162 @@
+#include "core/Error.h"
+#include "core/FileSaving.h"
+
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <set>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::uint8_t> kPicture(100000, 0xA5);
+const std::string kOldContent = "the old picture";
+
+std::set<std::string> Names(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::string SaveError(const std::string& path)
+{
+    try {
+        nomer::SaveFile(path, kPicture);
+    } catch (const nomer::Error& error) {
+        return error.what();
+    }
+    return "saved";
+}
+
+// Runs the save in a child process, for limits and identities that must not touch the test itself.
+std::string SaveErrorInChild(const std::string& path, const std::function<void()>& prepare)
+{
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        prepare();
+        const std::string result = SaveError(path);
+        [[maybe_unused]] const auto ignored = ::write(pipe[1], result.data(), result.size());
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    std::string result;
+    char buffer[512];
+    for (ssize_t count; (count = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, static_cast<std::size_t>(count));
+    ::close(pipe[0]);
+    ::waitpid(child, nullptr, 0);
+    return result;
+}
+
+mode_t ModeOf(const fs::path& path)
+{
+    struct stat status {};
+    ::stat(path.c_str(), &status);
+    return status.st_mode & 07777;
+}
+
+TEST(SaveFile, WritesANewFileWithTheUsualPermissions)
+{
+    ScratchFolder folder;
+    const fs::path target = folder / "NOMER_C.JPG";
+    nomer::SaveFile(target.string(), kPicture);
+    EXPECT_EQ(ReadBytes(target), kPicture);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(ModeOf(target), 0666 & ~mask);
+    EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"NOMER_C.JPG"}) << "no temporary file is left";
+}
+
+TEST(SaveFile, ReplacesAnExistingFileKeepingItsPermissions)
+{
+    ScratchFolder folder;
+    const fs::path target = folder / "NOMER_C.JPG";
+    WriteTextFile(target, kOldContent);
+    ::chmod(target.c_str(), 0640);
+    nomer::SaveFile(target.string(), kPicture);
+    EXPECT_EQ(ReadBytes(target), kPicture);
+    EXPECT_EQ(ModeOf(target), 0640u);
+    nomer::SaveFile(target.string(), std::vector<std::uint8_t>(10, 1)); // shorter: nothing of the old remains
+    EXPECT_EQ(ReadBytes(target), std::vector<std::uint8_t>(10, 1));
+    EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"NOMER_C.JPG"});
+}
+
+TEST(SaveFile, WritesThroughASymbolicLinkToTheFileItNames)
+{
+    ScratchFolder folder;
+    fs::create_directory(folder / "pictures");
+    WriteTextFile(folder / "pictures" / "real.jpg", kOldContent);
+    fs::create_symlink("pictures/real.jpg", folder / "link.jpg");
+    fs::create_symlink(folder / "nowhere.jpg", folder / "dangling.jpg");
+
+    nomer::SaveFile((folder / "link.jpg").string(), kPicture);
+    EXPECT_TRUE(fs::is_symlink(folder / "link.jpg"));
+    EXPECT_EQ(ReadBytes(folder / "pictures" / "real.jpg"), kPicture);
+
+    nomer::SaveFile((folder / "dangling.jpg").string(), kPicture); // creates the file the link names
+    EXPECT_TRUE(fs::is_symlink(folder / "dangling.jpg"));
+    EXPECT_EQ(ReadBytes(folder / "nowhere.jpg"), kPicture);
+    EXPECT_EQ(Names(folder.Path()), (std::set<std::string>{"dangling.jpg", "link.jpg", "nowhere.jpg", "pictures"}));
+    EXPECT_EQ(Names(folder / "pictures"), std::set<std::string>{"real.jpg"});
+}
+
+TEST(SaveFile, EachFailureIsReportedAndLeavesEverythingAsItWas)
+{
+    ScratchFolder folder;
+    WriteTextFile(folder / "existing.jpg", kOldContent);
+    WriteTextFile(folder / "file.txt", "a regular file");
+    fs::create_directory(folder / "folder.jpg");
+    const auto path = [&](const std::string& name) { return (folder / name).string(); };
+    const auto quoted = [&](const std::string& name) {
+        std::string text(1, '"');
+        return text.append(path(name)).append("\". ");
+    };
+
+    EXPECT_EQ(SaveError(path("missing/NOMER_C.JPG")),
+              "Cannot create file " + quoted("missing/NOMER_C.JPG") + "No such file or directory");
+    EXPECT_EQ(SaveError(path("file.txt/NOMER_C.JPG")),
+              "Cannot create file " + quoted("file.txt/NOMER_C.JPG") + "Not a directory");
+    EXPECT_EQ(SaveError(path("folder.jpg")), "Cannot create file " + quoted("folder.jpg") + "Is a directory");
+    EXPECT_EQ(SaveError("/dev/null"), "Cannot create file \"/dev/null\". Invalid argument");
+
+    // A full disk: the file size limit stops the write part way, as a full disk would.
+    EXPECT_EQ(SaveErrorInChild(path("existing.jpg"),
+                               [] {
+                                   std::signal(SIGXFSZ, SIG_IGN);
+                                   const rlimit limit{10000, 10000};
+                                   ::setrlimit(RLIMIT_FSIZE, &limit);
+                               }),
+              "Cannot write file " + quoted("existing.jpg") + "File too large");
+
+    // A read-only file is not replaced. Root may write anywhere, so the save runs as nobody.
+    WriteTextFile(folder / "read-only.jpg", kOldContent);
+    ::chmod((folder / "read-only.jpg").c_str(), 0444);
+    ::chmod(folder.Path().c_str(), 0777);
+    EXPECT_EQ(SaveErrorInChild(path("read-only.jpg"),
+                               [] {
+                                   if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                                       ::_exit(1);
+                               }),
+              "Cannot create file " + quoted("read-only.jpg") + "Permission denied");
+
+    EXPECT_EQ(Names(folder.Path()), (std::set<std::string>{"existing.jpg", "file.txt", "folder.jpg", "read-only.jpg"}))
+        << "no temporary file is left";
+    EXPECT_EQ(ReadBytes(folder / "existing.jpg"), std::vector<std::uint8_t>(kOldContent.begin(), kOldContent.end()));
+    EXPECT_EQ(ReadBytes(folder / "read-only.jpg"), std::vector<std::uint8_t>(kOldContent.begin(), kOldContent.end()));
+}
+
+} // namespace
