@@ -14,9 +14,11 @@ XVFB_PID=
 PROGRAM_PID=
 
 cleanup() {
+  set +e
   [ -n "$PROGRAM_PID" ] && kill "$PROGRAM_PID" 2>/dev/null && wait "$PROGRAM_PID" 2>/dev/null
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
   rm -rf "$SCRATCH"
+  return 0
 }
 trap cleanup EXIT
 
@@ -25,7 +27,7 @@ pass() { echo "ok: $*"; }
 
 # start_xvfb WIDTH HEIGHT: a server of our own on a free display number.
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp 3>"$SCRATCH/display" 2>"$SCRATCH/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp 3>"$SCRATCH/display" >"$SCRATCH/xvfb.log" 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 100); do
     [ -s "$SCRATCH/display" ] && break
@@ -92,8 +94,7 @@ expected_serial() {
     device=$source
   fi
   identity=
-  if [ -e "$device" ] && exec 9<"$device" 2>/dev/null; then
-    exec 9<&-
+  if [ -e "$device" ] && (: <"$device") 2>/dev/null; then
     identity=$(blkid -p -o export "$device" 2>/dev/null || true)
   elif [ -r "/run/udev/data/b$device_number" ]; then
     identity=$(sed -n 's/^E:ID_FS_\(TYPE\|UUID\)=/\1=/p' "/run/udev/data/b$device_number")

@@ -1,10 +1,16 @@
 #include "app/TApplication.h"
 #include "core/Error.h"
+#include "core/JpegEncoder.h"
 #include "core/NumberFont.h"
 #include "core/NumberPicture.h"
 #include "ui/Unit1.h"
 
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -58,6 +64,49 @@ void AnswerNextMessageBox(MessageBoxSeen& seen)
         seen = {box->text(), box->windowTitle(), box->icon(), box->standardButtons(), true};
         box->button(QMessageBox::Ok)->click();
     });
+}
+
+// Answers the next save dialog: records what it offered, then lets answer() pick a file or cancel.
+struct SaveDialogSeen {
+    QString offered;
+    QStringList filters;
+    QString suffix;
+    bool saveMode = false, asksBeforeReplacing = true, shown = false;
+};
+
+void AnswerNextSaveDialog(SaveDialogSeen& seen, std::function<void(QFileDialog*)> answer)
+{
+    QTimer::singleShot(0, [&seen, answer] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        seen = {QFileInfo(dialog->selectedFiles().value(0)).fileName(), dialog->nameFilters(), dialog->defaultSuffix(),
+                dialog->acceptMode() == QFileDialog::AcceptSave, !dialog->testOption(QFileDialog::DontConfirmOverwrite),
+                true};
+        answer(dialog);
+    });
+}
+
+// Types a name into the dialog's name field, in the given folder, and presses Save.
+std::function<void(QFileDialog*)> SaveAs(const QString& folder, const QString& name)
+{
+    return [folder, name](QFileDialog* dialog) {
+        dialog->setDirectory(folder);
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
+        static_cast<QDialog*>(dialog)->accept(); // as the Save button does
+    };
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray Encoded(const nomer::NumberPicture& picture)
+{
+    const nomer::JpegStream stream = nomer::EncodeJpeg(picture);
+    return QByteArray(reinterpret_cast<const char*>(stream.data()), static_cast<qsizetype>(stream.size()));
 }
 
 } // namespace
@@ -158,6 +207,74 @@ private slots:
         window.SetSerialSource([] { return nomer::SerialText("1234ABCD"); });
         QTest::mouseClick(window.Button1, Qt::LeftButton);
         QVERIFY(ScreenShows(window, Reference("1234ABCD")));
+    }
+
+    void TheSecondButtonSavesThePictureAsItIsNowWhereTheUserChooses()
+    {
+        QTemporaryDir folder;
+        TForm1 window;
+        window.SetSerialSource([] { return nomer::SerialText("0001FFFF"); });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        // Before the first button: the blank picture, under a name typed without an extension.
+        SaveDialogSeen seen;
+        AnswerNextSaveDialog(seen, SaveAs(folder.path(), QStringLiteral("NOMER")));
+        QTest::mouseClick(window.Button2, Qt::LeftButton);
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.offered, QStringLiteral("NOMER_C.JPG"));
+        QCOMPARE(seen.filters, QStringList{QStringLiteral("JPG (*.jpg)")});
+        QCOMPARE(seen.suffix, QStringLiteral("jpg"));
+        QVERIFY(seen.saveMode);
+        QVERIFY(!seen.asksBeforeReplacing);
+        nomer::NumberPicture blank(385, 89);
+        nomer::FillPicture(blank);
+        QCOMPARE(FileBytes(folder.filePath(QStringLiteral("NOMER.jpg"))), Encoded(blank));
+
+        // After it: the number, under the offered name, offered again whatever was chosen before.
+        QTest::mouseClick(window.Button1, Qt::LeftButton);
+        AnswerNextSaveDialog(seen, SaveAs(folder.path(), QStringLiteral("NOMER_C.JPG")));
+        QTest::mouseClick(window.Button2, Qt::LeftButton);
+        QCOMPARE(seen.offered, QStringLiteral("NOMER_C.JPG"));
+        const QByteArray number = Encoded(Reference("0001FFFF"));
+        QCOMPARE(FileBytes(folder.filePath(QStringLiteral("NOMER_C.JPG"))), number);
+
+        // Over an existing file, without a question; saving twice gives identical files.
+        QVERIFY(QFile::copy(folder.filePath(QStringLiteral("NOMER.jpg")), folder.filePath(QStringLiteral("old.jpg"))));
+        AnswerNextSaveDialog(seen, SaveAs(folder.path(), QStringLiteral("old.jpg")));
+        QTest::mouseClick(window.Button2, Qt::LeftButton);
+        QCOMPARE(FileBytes(folder.filePath(QStringLiteral("old.jpg"))), number);
+
+        // Cancel writes nothing.
+        AnswerNextSaveDialog(seen, [](QFileDialog* dialog) { dialog->reject(); });
+        QTest::mouseClick(window.Button2, Qt::LeftButton);
+        QVERIFY(seen.shown);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral("NOMER.jpg"), QStringLiteral("NOMER_C.JPG"), QStringLiteral("old.jpg")}));
+
+        // No part of the dialog stays on screen after it.
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            QVERIFY2(widget == &window || !widget->isVisible(), qPrintable(widget->metaObject()->className()));
+    }
+
+    void AFileThatCannotBeCreatedShowsTheErrorBox()
+    {
+        QTemporaryDir folder;
+        TForm1 window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QString path = folder.filePath(QStringLiteral("missing/NOMER_C.JPG"));
+        SaveDialogSeen seen;
+        MessageBoxSeen box;
+        AnswerNextSaveDialog(seen, [&](QFileDialog* dialog) {
+            AnswerNextMessageBox(box);
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
+            static_cast<QDialog*>(dialog)->accept(); // as the Save button does
+        });
+        QTest::mouseClick(window.Button2, Qt::LeftButton);
+        QVERIFY(box.shown);
+        QCOMPARE(box.text, QStringLiteral("Cannot create file \"%1\". No such file or directory.").arg(path));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
 
     void TheErrorBoxAddsAFullStopOnlyAfterCharactersThatSortAfterIt()
