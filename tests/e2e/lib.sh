@@ -58,10 +58,11 @@ start_program() {
 # window_shot OUT.png: the window's client area, exactly as drawn.
 window_shot() { import -window "$WINDOW" -depth 8 "$1"; }
 
-# picture_shot OUT.png: the picture area (8,8 385x89) of the window.
+# picture_shot OUT.png: the picture area (8,8 385x89, times SCALE in device pixels) of the window.
+SCALE=1
 picture_shot() {
   window_shot "$SCRATCH/window.png"
-  convert "$SCRATCH/window.png" -crop 385x89+8+8 +repage "$1"
+  convert "$SCRATCH/window.png" -crop $((385 * SCALE))x$((89 * SCALE))+$((8 * SCALE))+$((8 * SCALE)) +repage "$1"
 }
 
 # same_pixels A B: no pixel differs.
@@ -77,7 +78,41 @@ wait_for_picture() {
   return 1
 }
 
-click() { xdotool mousemove --window "$WINDOW" "$1" "$2" click 1; }
+# click X Y: at a point given in the window's designed (device-independent) pixels.
+click() { xdotool mousemove --window "$WINDOW" $(($1 * SCALE)) $(($2 * SCALE)) click 1; }
+
+# save_as NAME: presses the second button, types NAME into the dialog's name field and presses Return.
+# The dialog starts in the program's working folder, so NAME lands in $SCRATCH/work.
+save_as() {
+  local main=$WINDOW root dialog=
+  root=$(xwininfo -root | awk '/Window id:/ {print $4}')
+  click 196 148
+  for _ in $(seq 100); do
+    for id in $(xdotool search --pid "$PROGRAM_PID" --onlyvisible 2>/dev/null); do
+      [ "$id" != "$main" ] && [ "$(printf '0x%x' "$id")" != "$root" ] && dialog=$id
+    done
+    [ -n "$dialog" ] && break
+    sleep 0.1
+  done
+  [ -n "$dialog" ] || fail "no save dialog appeared"
+  sleep 0.3
+  xdotool windowfocus --sync "$dialog"
+  # Typed through the server, as a keyboard does: the name field has the focus and "NOMER_C.JPG" in it.
+  xdotool key ctrl+a
+  xdotool type --delay 30 "$1"
+  xdotool key Return
+  xdotool keyup Return
+  for _ in $(seq 50); do
+    xwininfo -id "$dialog" 2>/dev/null | grep -q 'IsViewable' || break
+    sleep 0.1
+  done
+}
+
+# wait_for_file PATH: until it exists with some content (5 s at most).
+wait_for_file() {
+  for _ in $(seq 50); do [ -s "$1" ] && return 0; sleep 0.1; done
+  return 1
+}
 
 # The serial number of the volume that holds "/", worked out here with the system's own tools
 # (util-linux's blkid, udev's record, coreutils' stat) by the rules the README gives.
