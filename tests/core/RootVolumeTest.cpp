@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <random>
 
 namespace {
 
@@ -238,6 +239,46 @@ TEST_F(FakeSystem, RaisesAnErrorWhenNothingAtAllCanBeRead)
         FAIL() << "a number was returned that was never read";
     } catch (const nomer::Error& error) {
         EXPECT_STREQ(error.what(), "Cannot read the serial number of drive C:\\. No such file or directory");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Random and broken mountinfo text: nothing may crash or read outside its input (the sanitizer build checks).
+TEST(MountInfo, SurvivesRandomAndMalformedLines)
+{
+    const std::string valid = "27 1 254:0 / / rw,relatime shared:1 - ext4 /dev/vda\\040x rw,discard";
+    std::string text;
+    for (std::size_t cut = 0; cut <= valid.size(); ++cut) // every truncation
+        text += valid.substr(0, cut) + "\n";
+    for (const char* broken : {"\\", "\\0", "\\01", "\\777 \\", " - ", "- - - - - - - - -", "1 2 3:4 5 / 6 -",
+                               "1 2 : / / x - a b c", "1 2 4294967296:1 / / x - a b c", "1 2 -1:-1 / / x - a b c",
+                               "\t\t\t", "1 2 3:4 / / o - t s\\", "1 2 3:4 / / o - t s\\04"})
+        text += std::string(broken) + "\n";
+    text += std::string(1 << 20, 'x') + " " + std::string(1 << 16, '\\') + "\n"; // huge
+
+    std::mt19937 random(20261215);
+    const std::string alphabet = "0123456789: -/\\\\abcxyz\t";
+    for (int line = 0; line < 20000; ++line) {
+        std::string noise(random() % 120, ' ');
+        for (char& c : noise)
+            c = random() % 16 == 0 ? static_cast<char>(random() % 256) : alphabet[random() % alphabet.size()];
+        text += noise + "\n";
+    }
+    text += "9 1 8:1 / / rw - ext4 /dev/sda1 rw"; // the last good line on "/" still wins
+
+    const auto root = nomer::FindRootMount(text);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->source, "/dev/sda1");
+    for (std::string_view rest = text; !rest.empty();) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        if (const auto entry = nomer::ParseMountInfoLine(rest.substr(0, end))) {
+            EXPECT_LE(entry->mountPoint.size(), end);
+        }
+        nomer::UnescapeMountField(rest.substr(0, end));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
     }
 }
 

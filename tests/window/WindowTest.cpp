@@ -18,6 +18,9 @@
 
 #include <algorithm>
 
+#include <malloc.h>
+#include <unistd.h>
+
 namespace {
 
 bool SamePixels(const nomer::NumberPicture& a, const nomer::NumberPicture& b)
@@ -95,6 +98,21 @@ std::function<void(QFileDialog*)> SaveAs(const QString& folder, const QString& n
         dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
         static_cast<QDialog*>(dialog)->accept(); // as the Save button does
     };
+}
+
+struct Memory {
+    long long resident = 0; // bytes in RAM
+    long long heap = 0;     // bytes malloc has handed out and not had back
+};
+
+Memory MemoryNow()
+{
+    Memory memory;
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (statm.open(QIODevice::ReadOnly))
+        memory.resident = statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+    memory.heap = static_cast<long long>(mallinfo2().uordblks);
+    return memory;
 }
 
 QByteArray FileBytes(const QString& path)
@@ -275,6 +293,40 @@ private slots:
         QVERIFY(box.shown);
         QCOMPARE(box.text, QStringLiteral("Cannot create file \"%1\". No such file or directory.").arg(path));
         QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
+    void ManyPressesAndSavesHoldMemorySteady()
+    {
+#ifdef NOMER_SANITIZE
+        QSKIP("the sanitizers' own bookkeeping grows with every allocation");
+#endif
+        QTemporaryDir folder;
+        TForm1 window;
+        window.SetSerialSource([] { return nomer::SerialText("E82C3301"); });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        SaveDialogSeen seen;
+        const auto run = [&](int presses, int saves) {
+            for (int press = 0; press < presses; ++press) {
+                window.Button1->click();
+                if (press % 100 == 0)
+                    QCoreApplication::processEvents(); // let the repaints happen, as between real presses
+            }
+            for (int save = 0; save < saves; ++save) {
+                AnswerNextSaveDialog(seen, SaveAs(folder.path(), QStringLiteral("NOMER_C.JPG")));
+                window.Button2->click();
+            }
+            QCoreApplication::processEvents();
+        };
+        run(50, 10); // warm-up: fonts, glyphs, the dialog and its folder model
+        const Memory before = MemoryNow();
+        run(1000, 100);
+        const Memory after = MemoryNow();
+        qInfo("resident %lld -> %lld KiB, heap in use %lld -> %lld KiB", before.resident / 1024, after.resident / 1024,
+              before.heap / 1024, after.heap / 1024);
+        QVERIFY(after.resident - before.resident < 1024 * 1024);
+        QVERIFY(after.heap - before.heap < 1024 * 1024);
+        QCOMPARE(FileBytes(folder.filePath(QStringLiteral("NOMER_C.JPG"))), Encoded(Reference("E82C3301")));
     }
 
     void TheErrorBoxAddsAFullStopOnlyAfterCharactersThatSortAfterIt()
