@@ -117,18 +117,19 @@ JpegStream EncodeJpeg(const NumberPicture& picture)
     JpegStream stream;
     if (picture.Width() == 0 || picture.Height() == 0)
         return stream;
-    // A private copy: what is encoded is the picture as it was at this call.
-    NumberPicture copy = picture;
-    std::vector<JSAMPROW> rows(static_cast<std::size_t>(copy.Height()));
-    for (int y = 0; y < copy.Height(); ++y)
-        rows[static_cast<std::size_t>(y)] = copy.Row(y);
+    // The rows are handed over in place: the stream is complete before this returns, so no later drawing can
+    // reach it, and a copy of the raster would cost a fifth of the encoding. libjpeg only reads input rows;
+    // its API merely predates const.
+    std::vector<JSAMPROW> rows(static_cast<std::size_t>(picture.Height()));
+    for (int y = 0; y < picture.Height(); ++y)
+        rows[static_cast<std::size_t>(y)] = const_cast<JSAMPROW>(picture.Row(y));
 
     jpeg_compress_struct info{};
     ErrorManager errors{};
     Destination destination{};
     destination.stream = &stream;
-    const int code = Compress(info, errors, destination, rows.data(), static_cast<JDIMENSION>(copy.Width()),
-                              static_cast<JDIMENSION>(copy.Height()));
+    const int code = Compress(info, errors, destination, rows.data(), static_cast<JDIMENSION>(picture.Width()),
+                              static_cast<JDIMENSION>(picture.Height()));
     if (destination.outOfMemory)
         throw std::bad_alloc();
     if (code != 0)

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs every benchmark and prints each figure beside the floor it is measured against in the same run.
+# usage: bench/run.sh [BUILD_FOLDER]   (default: build, as ./test.sh leaves it)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+[ -x "$build/bench/bench_core" ] || cmake --build "$build"
+scratch=$(mktemp -d /tmp/nomer-bench-XXXXXX)
+export XDG_RUNTIME_DIR=$scratch/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+trap 'kill $xvfb 2>/dev/null; rm -rf "$scratch"' EXIT
+
+echo "== encoder and press (Google Benchmark, median of 5 repetitions)"
+"$build/bench/bench_core" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$scratch/core.json" --benchmark_out_format=json >/dev/null
+python3 - "$scratch/core.json" <<'PY'
+import json, sys
+times = {b["run_name"]: b["real_time"] for b in json.load(open(sys.argv[1]))["benchmarks"]
+         if b.get("aggregate_name") == "median"}
+print(f"EncodeJpeg {times['EncodeJpeg'] / 1000:.1f} us, bare libjpeg {times['BareLibjpeg'] / 1000:.1f} us,"
+      f" ratio {times['EncodeJpeg'] / times['BareLibjpeg']:.3f} (target <= 1.05)")
+print(f"press (serial + fill + draw) {times['Press'] / 1000:.1f} us (target < 100 us)")
+print(f"fill + draw {times['FillAndDrawNumber'] / 1000:.1f} us, QPainter::drawText {times['QPainterDrawText'] / 1000:.1f} us,"
+      f" ratio {times['FillAndDrawNumber'] / times['QPainterDrawText']:.3f} (target <= 1)")
+PY
+
+echo "== first press in a fresh process, font loading included (median of 21)"
+for _ in $(seq 21); do "$build/bench/bench_first_press" 2>/dev/null; done | sort -n | sed -n 11p |
+  awk '{printf "first press %.0f us (target < 2000 us)\n", $1}'
+
+echo "== start-up to first paint and peak memory under Xvfb (median of 30 alternating runs)"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+DISPLAY=:$(cat "$scratch/display") "$build/bench/bench_startup" 30 "$build/bench/bench_minimal_window" "$build/app/nomer"
+echo "(targets: ratio <= 1.10, difference <= +4 MiB)"
