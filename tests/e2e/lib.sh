@@ -10,6 +10,7 @@ export XDG_RUNTIME_DIR=$SCRATCH/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir "$SCRATCH/work"
 unset QT_QPA_PLATFORM QT_SCALE_FACTOR
+export LC_ALL=C.UTF-8 # xprop prints the caption and icon as UTF-8 text only in a UTF-8 locale
 XVFB_PID=
 PROGRAM_PID=
 
