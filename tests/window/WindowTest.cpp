@@ -329,6 +329,21 @@ private slots:
         QCOMPARE(FileBytes(folder.filePath(QStringLiteral("NOMER_C.JPG"))), Encoded(Reference("E82C3301")));
     }
 
+    void AnErrorEscapingAnyEventHandlerReachesTheErrorBox()
+    {
+        // Not a button: any object whose event handler raises an error.
+        class Failing : public QObject {
+        public:
+            bool event(QEvent*) override { throw nomer::Error("Disk not ready"); }
+        } failing;
+        MessageBoxSeen seen;
+        AnswerNextMessageBox(seen);
+        QEvent event(QEvent::User);
+        QCOMPARE(QCoreApplication::sendEvent(&failing, &event), false);
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.text, QStringLiteral("Disk not ready."));
+    }
+
     void TheErrorBoxAddsAFullStopOnlyAfterCharactersThatSortAfterIt()
     {
         const std::pair<const char*, const char*> cases[] = {
