@@ -40,6 +40,12 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string NameOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 // The file a chain of symbolic links ends at; it need not exist yet.
 std::string FollowLinks(std::string path)
 {
@@ -110,7 +116,7 @@ void SaveFile(const std::string& path, std::span<const std::uint8_t> bytes)
     }
 
     const std::string folder = FolderOf(target);
-    const std::string name = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
+    const std::string name = NameOf(target);
     FileDescriptor file;
     std::string temporaryPath;
     for (int attempt = 0; !file.IsOpen(); ++attempt) {
