@@ -62,6 +62,17 @@ std::vector<std::string_view> SplitFields(std::string_view line)
     return fields;
 }
 
+// Calls visit for each line of text, without its line break.
+template <typename Visit>
+void ForEachLine(std::string_view text, Visit visit)
+{
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        visit(text.substr(0, end));
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+}
+
 bool ParseUnsigned(std::string_view text, unsigned& value)
 {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -115,14 +126,13 @@ std::string DeviceName(const SystemPaths& paths, dev_t number)
 {
     const std::string key = std::to_string(major(number)) + ":" + std::to_string(minor(number));
     if (const auto uevent = ReadSmallFile(paths.sysDevBlock + "/" + key + "/uevent")) {
-        std::string_view rest = *uevent;
-        while (!rest.empty()) {
-            const std::size_t end = std::min(rest.find('\n'), rest.size());
-            const std::string_view line = rest.substr(0, end);
-            if (line.starts_with("DEVNAME=") && line.size() > 8)
-                return paths.devDirectory + "/" + std::string(line.substr(8));
-            rest.remove_prefix(std::min(end + 1, rest.size()));
-        }
+        std::string device;
+        ForEachLine(*uevent, [&](std::string_view line) {
+            if (device.empty() && line.starts_with("DEVNAME=") && line.size() > 8)
+                device = paths.devDirectory + "/" + std::string(line.substr(8));
+        });
+        if (!device.empty())
+            return device;
     }
     std::unique_ptr<char, decltype(&std::free)> name(blkid_devno_to_devname(number), &std::free);
     return name ? std::string(name.get()) : std::string();
@@ -175,12 +185,10 @@ std::optional<MountEntry> ParseMountInfoLine(std::string_view line)
 std::optional<MountEntry> FindRootMount(std::string_view mountInfo)
 {
     std::optional<MountEntry> root;
-    while (!mountInfo.empty()) {
-        const std::size_t end = std::min(mountInfo.find('\n'), mountInfo.size());
-        if (auto entry = ParseMountInfoLine(mountInfo.substr(0, end)); entry && entry->mountPoint == "/")
+    ForEachLine(mountInfo, [&](std::string_view line) {
+        if (auto entry = ParseMountInfoLine(line); entry && entry->mountPoint == "/")
             root = std::move(entry);
-        mountInfo.remove_prefix(std::min(end + 1, mountInfo.size()));
-    }
+    });
     return root;
 }
 
@@ -210,16 +218,12 @@ std::optional<VolumeIdentity> ReadUdevIdentity(const SystemPaths& paths, dev_t d
     if (!record)
         return std::nullopt;
     VolumeIdentity identity;
-    std::string_view rest = *record;
-    while (!rest.empty()) {
-        const std::size_t end = std::min(rest.find('\n'), rest.size());
-        const std::string_view line = rest.substr(0, end);
+    ForEachLine(*record, [&](std::string_view line) {
         if (line.starts_with("E:ID_FS_TYPE="))
             identity.type = line.substr(13);
         else if (line.starts_with("E:ID_FS_UUID="))
             identity.uuid = line.substr(13);
-        rest.remove_prefix(std::min(end + 1, rest.size()));
-    }
+    });
     if (identity.type.empty() && identity.uuid.empty())
         return std::nullopt;
     return identity;
