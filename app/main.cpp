@@ -1,4 +1,5 @@
 #include "app/TApplication.h"
+#include "ui/ErrorBox.h"
 #include "ui/Unit1.h"
 
 int main(int argc, char** argv)
@@ -10,7 +11,7 @@ int main(int argc, char** argv)
         return application.exec();
     } catch (const std::exception& error) {
         // The window could not be made: say why before the process ends.
-        TApplication::ShowException(error);
+        ShowErrorBox(error);
         return 1;
     }
 }

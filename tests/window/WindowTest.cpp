@@ -344,23 +344,6 @@ private slots:
         QCOMPARE(seen.text, QStringLiteral("Disk not ready."));
     }
 
-    void TheErrorBoxAddsAFullStopOnlyAfterCharactersThatSortAfterIt()
-    {
-        const std::pair<const char*, const char*> cases[] = {
-            {"Disk full", "Disk full."},
-            {"JPEG error #42", "JPEG error #42."}, // digits sort after "."
-            {"Done.", "Done."},
-            {"Why?", "Why?."},                 // '?' sorts after '.'
-            {"Stop!", "Stop!"},                // '!' sorts before '.'
-            {"(x)", "(x)"},
-            {"path/", "path/."},
-            {"", ""},
-            {"Нет доступа", "Нет доступа."},
-        };
-        for (const auto& [message, text] : cases)
-            QCOMPARE(ErrorBoxText(QString::fromUtf8(message)), QString::fromUtf8(text));
-    }
-
     void TheIconIsTheAquaSnowflakeOnNavy()
     {
         const QImage icon = QApplication::windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_RGB32);

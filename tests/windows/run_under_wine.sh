@@ -39,4 +39,4 @@ for serial in 1234ABCD 0ABC0DEF 00000001 0001FFFF FFFFFFFF E82C3301; do
     failures=$((failures + 1))
   fi
 done
-exit $failures
+[ "$failures" -eq 0 ] || { echo "FAIL: $failures of the serial numbers were shown wrong"; exit 1; }
