@@ -12,6 +12,8 @@ void ShowErrorBox(const std::exception& error)
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(),
                     QString::fromStdString(nomer::ErrorBoxText(error.what())), QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("ErrorBox"));
+    // Attached to the window it belongs to, which it blocks, wherever the window manager or compositor puts it.
+    box.setWindowModality(Qt::WindowModal);
     box.exec();
 }
 

@@ -30,6 +30,7 @@ const nomer::NumberPicture& TImage::Picture()
 void TImage::FillPicture()
 {
     nomer::FillPicture(Canvas());
+    setAccessibleName(QString());
     update();
 }
 
@@ -39,6 +40,8 @@ void TImage::DrawNumber(const nomer::SerialText& text)
     if (!font_)
         font_.emplace(96.0 * pixelRatio_);
     nomer::DrawNumber(picture, *font_, text, static_cast<int>(std::lround(nomer::NumberTop * pixelRatio_)));
+    // What a screen reader says for the picture: the number it shows.
+    setAccessibleName(QString::fromStdString(text));
     update();
 }
 

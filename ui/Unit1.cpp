@@ -48,17 +48,24 @@ private:
 TForm1::TForm1(QWidget* parent) : QWidget(parent)
 {
     Form1 = this;
-    setupUi(this);
-    // Qt has no safe way to unwind an exception through its own frames: each handler hands its errors
-    // to the application-wide error box itself.
-    connect(Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
-    connect(Button2, &QPushButton::clicked, this, [this] { RunHandler([this] { Button2Click(); }); });
-    FormCreate();
+    try {
+        setupUi(this);
+        // Qt has no safe way to unwind an exception through its own frames: each handler hands its errors
+        // to the application-wide error box itself.
+        connect(Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
+        connect(Button2, &QPushButton::clicked, this, [this] { RunHandler([this] { Button2Click(); }); });
+        FormCreate();
+    } catch (...) {
+        // No destructor runs for a window that was never made: the error box must not be given it.
+        Form1 = nullptr;
+        throw;
+    }
     Button1->setFocus();
 }
 
 TForm1::~TForm1()
 {
+    delete SaveDialog1; // joins the thread of its file list, which may still be asking the icon provider
     if (Form1 == this)
         Form1 = nullptr;
 }
@@ -88,6 +95,7 @@ void TForm1::Button2Click()
         SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
         SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
         SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite); // an existing file is replaced without a question
+        SaveDialog1->setIconProvider(&fileIconProvider_);
     }
     SaveDialog1->setNameFilter(QStringLiteral("JPG (*.jpg)"));
     SaveDialog1->setDefaultSuffix(QStringLiteral("jpg"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/SerialNumber.h"
+#include "ui/FileNameIconProvider.h"
 #include "ui_Unit1.h"
 
 #include <QWidget>
@@ -9,7 +10,8 @@
 
 class QFileDialog;
 
-// The program's one window, built from its form description Unit1.ui.
+// The program's one window, built from its form description Unit1.ui. Its buttons are auto-default, so that
+// Enter and the keypad's Enter press the focused one, as Space does.
 class TForm1 : public QWidget, public Ui::TForm1 {
     Q_OBJECT
 
@@ -28,6 +30,8 @@ private:
     void Button2Click();
 
     SerialSource serialSource_ = nomer::DriveCSerialText;
+    // The dialog's file list asks it from a thread of its own: the destructor ends the dialog before this goes.
+    FileNameIconProvider fileIconProvider_;
     // Made at the first save, not at start-up: building a file dialog costs more than the whole window.
     QFileDialog* SaveDialog1 = nullptr;
 };

@@ -5,15 +5,19 @@
 #include "core/NumberPicture.h"
 #include "ui/Unit1.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QTemporaryDir>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <algorithm>
@@ -56,6 +60,8 @@ struct MessageBoxSeen {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
     bool shown = false;
+    Qt::WindowModality modality = Qt::NonModal;
+    QWindow* transientParent = nullptr; // the window the box is attached to
 };
 
 void AnswerNextMessageBox(MessageBoxSeen& seen)
@@ -64,7 +70,8 @@ void AnswerNextMessageBox(MessageBoxSeen& seen)
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box == nullptr)
             return;
-        seen = {box->text(), box->windowTitle(), box->icon(), box->standardButtons(), true};
+        seen = {box->text(), box->windowTitle(), box->icon(), box->standardButtons(), true, box->windowModality(),
+                box->windowHandle() != nullptr ? box->windowHandle()->transientParent() : nullptr};
         box->button(QMessageBox::Ok)->click();
     });
 }
@@ -202,6 +209,112 @@ private slots:
         QVERIFY(ScreenShows(window, Reference("ABCDEF01")));
     }
 
+    void EnterKeypadEnterAndSpacePressTheFocusedButton_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+        QTest::newRow("Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers();
+    }
+
+    void EnterKeypadEnterAndSpacePressTheFocusedButton()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        TForm1 window;
+        window.SetSerialSource([] { return nomer::SerialText("0001FFFF"); });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+        QVERIFY(ScreenShows(window, Reference("0001FFFF")));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), window.Button2);
+        SaveDialogSeen seen;
+        AnswerNextSaveDialog(seen, [](QFileDialog* dialog) { dialog->reject(); });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+        QVERIFY(seen.shown);
+    }
+
+    void TheErrorBoxIsAttachedToTheWindowEvenWhenAnotherWindowIsActive()
+    {
+        TForm1 window;
+        window.SetSerialSource([]() -> nomer::SerialText { throw nomer::Error("Disk not ready"); });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+
+        MessageBoxSeen seen;
+        AnswerNextMessageBox(seen);
+        window.Button1->click();
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.modality, Qt::WindowModal);
+        QVERIFY(seen.transientParent != nullptr);
+        QCOMPARE(seen.transientParent, window.windowHandle());
+    }
+
+    void TheSaveDialogTellsFileTypesByNameWithoutOpeningFiles()
+    {
+        // Contents that contradict the names: a lookup that read the files would name the other type.
+        QTemporaryDir folder;
+        const QByteArray jpeg = Encoded(Reference("0001FFFF"));
+        for (const auto& [name, bytes] : {std::pair{QStringLiteral("picture"), jpeg},
+                                          std::pair{QStringLiteral("notes.jpg"), QByteArray("plain words\n")}}) {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        const QMimeDatabase types;
+        QCOMPARE(types.mimeTypeForFile(folder.filePath(QStringLiteral("picture"))).name(), QStringLiteral("image/jpeg"));
+        const QString byNameOfPicture = types.mimeTypeForName(QStringLiteral("application/octet-stream")).comment();
+        const QString byNameOfNotes = types.mimeTypeForName(QStringLiteral("image/jpeg")).comment();
+
+        TForm1 window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QString listedPicture, listedNotes;
+        SaveDialogSeen seen;
+        AnswerNextSaveDialog(seen, [&](QFileDialog* dialog) {
+            // The types the dialog's own file list shows, worked out by its own thread as a user browses.
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            dialog->setDirectory(folder.path());
+            const auto listed = [&](const QString& name) {
+                return model->type(model->index(folder.filePath(name)));
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(!listed(QStringLiteral("picture")).isEmpty() &&
+                                         !listed(QStringLiteral("notes.jpg")).isEmpty(), 10000);
+            listedPicture = listed(QStringLiteral("picture"));
+            listedNotes = listed(QStringLiteral("notes.jpg"));
+            dialog->reject();
+        });
+        window.Button2->click();
+        QVERIFY(seen.shown);
+        QCOMPARE(listedPicture, byNameOfPicture);
+        QCOMPARE(listedNotes, byNameOfNotes);
+    }
+
+    void ThePictureSaysTheNumberToScreenReaders()
+    {
+        TForm1 window;
+        window.SetSerialSource([] { return nomer::SerialText("E82C3301"); });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QAccessibleInterface* picture = QAccessible::queryAccessibleInterface(window.Image1);
+        QVERIFY(picture != nullptr);
+        QCOMPARE(picture->text(QAccessible::Name), QString());
+
+        window.Button1->click();
+        QCOMPARE(picture->text(QAccessible::Name), QStringLiteral("E82C3301"));
+        window.SetSerialSource([] { return nomer::SerialText("0001FFFF"); });
+        window.Button1->click();
+        QCOMPARE(picture->text(QAccessible::Name), QStringLiteral("0001FFFF"));
+    }
+
     void AFailingSourceShowsTheErrorBoxAndTheProgramRunsOn()
     {
         TForm1 window;
@@ -218,6 +331,8 @@ private slots:
         QCOMPARE(seen.title, QApplication::applicationDisplayName());
         QCOMPARE(seen.icon, QMessageBox::Critical);
         QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(seen.modality, Qt::WindowModal);
+        QCOMPARE(seen.transientParent, window.windowHandle());
         nomer::NumberPicture blank(385, 89);
         nomer::FillPicture(blank);
         QVERIFY(SamePixels(window.Image1->Picture(), blank)); // the failed press drew nothing
