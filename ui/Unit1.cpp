@@ -1,6 +1,7 @@
 #include "ui/Unit1.h"
 
 #include "ui/ErrorBox.h"
+#include "ui/FrameExtents.h"
 #include "core/FileSaving.h"
 #include "core/JpegEncoder.h"
 #include "core/WindowPlacement.h"
@@ -16,14 +17,17 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-// The window as the fitting sees it. Qt sizes the client area and places the frame; before the first show
-// it knows no frame yet, and then the outer size equals the client size.
+// The window as the fitting sees it. Qt sizes the client area; the frame around it is the window manager's,
+// asked of it before the window appears (none where nothing answers: then the outer size is the client size).
 class WindowFrame final : public nomer::PlacedWindow {
 public:
-    explicit WindowFrame(QWidget& window) : window_(window) {}
+    explicit WindowFrame(QWidget& window) : window_(window), frame_(WindowManagerFrame(window)) {}
 
-    int Width() const override { return window_.frameGeometry().width(); }
-    int Height() const override { return window_.frameGeometry().height(); }
+    // The frame can change with the window's properties: a window that can't be resized has no resize handle.
+    void AskWindowManagerAgain() { frame_ = WindowManagerFrame(window_); }
+
+    int Width() const override { return window_.width() + FrameWidth(); }
+    int Height() const override { return window_.height() + FrameHeight(); }
     int ClientWidth() const override { return window_.width(); }
     int ClientHeight() const override { return window_.height(); }
     void SetWidth(int width) override { window_.resize(width - FrameWidth(), window_.height()); }
@@ -33,14 +37,27 @@ public:
     void SetMinHeight(int height) override { window_.setMinimumHeight(height - FrameHeight()); }
     void SetMaxWidth(int width) override { window_.setMaximumWidth(width - FrameWidth()); }
     void SetMinWidth(int width) override { window_.setMinimumWidth(width - FrameWidth()); }
-    void SetLeft(int left) override { window_.move(left, window_.pos().y()); }
-    void SetTop(int top) override { window_.move(window_.pos().x(), top); }
+    // Left and Top are the frame's top-left corner.
+    void SetLeft(int left) override { MoveFrame(QPoint(left, FrameCorner().y())); }
+    void SetTop(int top) override { MoveFrame(QPoint(FrameCorner().x(), top)); }
 
 private:
-    int FrameWidth() const { return Width() - window_.width(); }
-    int FrameHeight() const { return Height() - window_.height(); }
+    QPoint FrameCorner() const { return window_.geometry().topLeft() - QPoint(frame_.left(), frame_.top()); }
+    void MoveFrame(QPoint corner)
+    {
+        if (frame_.isNull()) {
+            // No frame known: Qt asks the window manager to put whatever frame it adds at this corner.
+            window_.move(corner);
+            return;
+        }
+        // The frame known: the client area is placed inside it, where the window manager will leave it.
+        window_.setGeometry(QRect(corner + QPoint(frame_.left(), frame_.top()), window_.size()));
+    }
+    int FrameWidth() const { return frame_.left() + frame_.right(); }
+    int FrameHeight() const { return frame_.top() + frame_.bottom(); }
 
     QWidget& window_;
+    QMargins frame_;
 };
 
 } // namespace
@@ -76,6 +93,7 @@ void TForm1::FormCreate()
     nomer::FitClientArea(frame, Button2->x() + Button2->width() + nomer::ClientMargin,
                          Button2->y() + Button2->height() + nomer::ClientMargin);
     nomer::FreezeWindowSize(frame);
+    frame.AskWindowManagerAgain();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     nomer::CenterOnScreen(frame, screen.width(), screen.height());
     Image1->FillPicture();

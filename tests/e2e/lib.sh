@@ -14,10 +14,12 @@ export LC_ALL=C.UTF-8 # xprop prints the caption and icon as UTF-8 text only in 
 XVFB_PID=
 PROGRAM_PID=
 ROOT_WINDOW=
+HELPER_PIDS=() # servers beside the program: a window manager, a compositor
 
 cleanup() {
   set +e
   stop_program
+  stop_helpers
   stop_xvfb
   rm -rf "$SCRATCH"
   return 0
@@ -44,7 +46,9 @@ wait_until() {
 start_xvfb() {
   local display_file
   display_file=$(mktemp "$SCRATCH/display.XXXXXX")
-  Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp 3>"$display_file" >"$SCRATCH/xvfb.log" 2>&1 &
+  # -noreset: by default the server resets when its last client leaves, and a client connecting meanwhile
+  # (the program, a window manager started after a check like server_answers) is refused.
+  Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp -noreset 3>"$display_file" >"$SCRATCH/xvfb.log" 2>&1 &
   XVFB_PID=$!
   wait_until 10 test -s "$display_file" || fail "Xvfb did not start: $(cat "$SCRATCH/xvfb.log")"
   export DISPLAY=:$(cat "$display_file")
@@ -59,6 +63,31 @@ stop_xvfb() {
   wait "$XVFB_PID" 2>/dev/null || true
   XVFB_PID=
 }
+
+# start_helper LOG COMMAND...: a server the program runs beside (a window manager, a compositor), its output
+# in $SCRATCH/LOG; stopped before the X server.
+start_helper() {
+  local log=$1
+  shift
+  "$@" >"$SCRATCH/$log" 2>&1 &
+  HELPER_PIDS+=($!)
+}
+
+stop_helpers() {
+  local pid
+  for pid in "${HELPER_PIDS[@]}"; do
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null || true
+  done
+  HELPER_PIDS=()
+}
+
+# start_openbox: the window manager on the current display, managing windows before this returns.
+start_openbox() {
+  start_helper openbox.log openbox --sm-disable
+  wait_until 10 window_manager_running || fail "openbox did not start: $(cat "$SCRATCH/openbox.log")"
+}
+window_manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 # program_windows: the program's visible windows, the root window left out (xdotool can list it).
 program_windows() {

@@ -1,0 +1,77 @@
+# Under a real window manager (openbox): the window centred by its outer size, frame included, from the first
+# moment it is seen; the keyboard as a user uses it; the save dialog browsing /proc; the error box attached.
+source "$(dirname "$0")/lib.sh"
+
+start_xvfb 1024 768
+start_openbox
+start_program
+
+# frame_corner: the top-left corner of the frame openbox has put around the window, as "X,Y".
+frame_corner() {
+  local frame
+  frame=$(xwininfo -children -id "$WINDOW" | awk '/Parent window id/ {print $4}')
+  xwininfo -id "$frame" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} END {print x "," y}'
+}
+frame_extents_set() { xprop -id "$WINDOW" _NET_FRAME_EXTENTS | grep -q '='; }
+wait_until 5 frame_extents_set || fail "openbox set no _NET_FRAME_EXTENTS"
+first_corner=$(frame_corner)
+
+IFS=', ' read -r left right top bottom <<<"$(xprop -id "$WINDOW" _NET_FRAME_EXTENTS | sed 's/.*= //')"
+geometry=$(xwininfo -id "$WINDOW")
+width=$(awk '/^  Width:/ {print $2}' <<<"$geometry")
+height=$(awk '/^  Height:/ {print $2}' <<<"$geometry")
+[ "$width x $height" = "401 x 169" ] || fail "the client area is $width x $height"
+outer_width=$((width + left + right))
+outer_height=$((height + top + bottom))
+expected_corner="$(((1024 - outer_width) / 2)),$(((768 - outer_height - 28) / 2))"
+[ "$first_corner" = "$expected_corner" ] ||
+  fail "the frame ($left,$right,$top,$bottom) of the $outer_width x $outer_height window is at $first_corner, not $expected_corner"
+pass "client 401 x 169, frame $left,$right,$top,$bottom: the $outer_width x $outer_height window centred at $first_corner"
+
+is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+wait_until 5 is_active "$WINDOW" || fail "openbox did not give the window the focus"
+serial=$(expected_serial)
+"$RENDER_NUMBER" "$SCRATCH/number.ppm" "$serial"
+press Return
+wait_for_picture "$SCRATCH/number.ppm" || fail "Return on the focused first button did not draw $serial"
+pass "Return on the focused first button draws $serial"
+
+press Tab
+press Return
+wait_until 10 dialog_shown || fail "Tab, then Return opened no save dialog"
+wait_until 5 is_active "$DIALOG" || fail "the save dialog has no focus"
+pass "Tab, then Return opens the save dialog"
+
+# Typing a folder of special files lists it; nothing in it may be read. Escape closes the name completer's
+# list first, then the dialog: the program must still be there to hear both.
+xdotool key ctrl+a
+xdotool type --delay 50 /proc/
+escape_until_closed() {
+  dialog_closed && return 0
+  press Escape
+  return 1
+}
+wait_until 10 escape_until_closed || fail "the program hangs after /proc/ was typed into the save dialog"
+press Return # the focus is back on the second button: the dialog opens again
+wait_until 10 dialog_shown || fail "the program does not respond after /proc/ was typed into the save dialog"
+pass "typing /proc/ into the save dialog, then Escape: the program stays responsive"
+
+# An error while the window waits behind the dialog: the error box belongs to the window.
+wait_until 5 is_active "$DIALOG" || fail "the save dialog has no focus"
+xdotool key ctrl+a
+xdotool type --delay 30 "$SCRATCH/missing/NOMER.jpg"
+press Return
+error_box_shown() {
+  BOX=$(program_windows | grep -vx "$WINDOW" | head -n 1)
+  [ -n "$BOX" ] && xprop -id "$BOX" WM_CLASS WM_NAME | grep -q '"nomer"$'
+}
+wait_until 10 error_box_shown || fail "no error box for a folder that does not exist"
+transient_for=$(xprop -id "$BOX" WM_TRANSIENT_FOR | awk '{print $NF}')
+[ "$((transient_for))" = "$WINDOW" ] || fail "the error box is transient for $transient_for, not the window"
+xprop -id "$BOX" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL || fail "the error box is not modal"
+DIALOG=$BOX
+close_dialog Return
+pass "the error box is modal and transient for the window"
+
+[ "$(frame_corner)" = "$first_corner" ] || fail "the window moved from $first_corner to $(frame_corner)"
+pass "the window stayed where it first appeared"

@@ -1,0 +1,158 @@
+// The frame through the window manager's EWMH interface: _NET_REQUEST_FRAME_EXTENTS, answered in the window's
+// _NET_FRAME_EXTENTS property. Asked only where a window manager says that it answers that request.
+#include "ui/FrameExtents.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <poll.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace {
+
+// A window manager that claims the request but stays silent costs no more than this at start-up.
+constexpr std::chrono::milliseconds FrameRequestTimeLimit{500};
+
+struct FreeDeleter {
+    void operator()(void* pointer) const { std::free(pointer); }
+};
+// xcb hands out replies and events in memory the caller frees.
+template <typename T>
+using XcbPointer = std::unique_ptr<T, FreeDeleter>;
+
+struct DisconnectDeleter {
+    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
+};
+using XcbConnection = std::unique_ptr<xcb_connection_t, DisconnectDeleter>;
+
+enum AtomIndex { SupportingWmCheck, Supported, RequestFrameExtents, FrameExtents, AtomCount };
+constexpr std::array<std::string_view, AtomCount> AtomNames = {
+    "_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS"};
+using Atoms = std::array<xcb_atom_t, AtomCount>;
+
+// The atoms, all asked at once; none of them exists where no EWMH window manager ever ran.
+std::optional<Atoms> InternAtoms(xcb_connection_t* connection)
+{
+    std::array<xcb_intern_atom_cookie_t, AtomCount> cookies{};
+    for (int index = 0; index < AtomCount; ++index)
+        cookies[index] = xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(AtomNames[index].size()),
+                                         AtomNames[index].data());
+    Atoms atoms{};
+    bool all = true;
+    for (int index = 0; index < AtomCount; ++index) {
+        const XcbPointer<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookies[index], nullptr));
+        atoms[index] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        all = all && atoms[index] != XCB_ATOM_NONE;
+    }
+    return all ? std::optional(atoms) : std::nullopt;
+}
+
+XcbPointer<xcb_get_property_reply_t> Property(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+                                              xcb_atom_t type, std::uint32_t longs)
+{
+    return XcbPointer<xcb_get_property_reply_t>(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, type, 0, longs), nullptr));
+}
+
+// The 32-bit values of a property, empty where it is missing or of another type.
+template <typename Value>
+std::span<const Value> Values(const XcbPointer<xcb_get_property_reply_t>& reply)
+{
+    if (!reply || reply->format != 32)
+        return {};
+    return {static_cast<const Value*>(xcb_get_property_value(reply.get())),
+            static_cast<std::size_t>(xcb_get_property_value_length(reply.get())) / sizeof(Value)};
+}
+
+// Whether a live window manager says it answers _NET_REQUEST_FRAME_EXTENTS: its check window names itself
+// (a stale property left by one that has gone names a window that no longer does), and the request is in its
+// _NET_SUPPORTED list.
+bool WindowManagerAnswersFrameRequests(xcb_connection_t* connection, xcb_window_t root, const Atoms& atoms)
+{
+    const auto check = Property(connection, root, atoms[SupportingWmCheck], XCB_ATOM_WINDOW, 1);
+    const auto checkWindow = Values<xcb_window_t>(check);
+    if (checkWindow.empty())
+        return false;
+    const auto itself = Property(connection, checkWindow[0], atoms[SupportingWmCheck], XCB_ATOM_WINDOW, 1);
+    const auto supported = Property(connection, root, atoms[Supported], XCB_ATOM_ATOM, 4096);
+    const auto supportedAtoms = Values<xcb_atom_t>(supported);
+    return std::ranges::equal(Values<xcb_window_t>(itself), checkWindow) &&
+           std::find(supportedAtoms.begin(), supportedAtoms.end(), atoms[RequestFrameExtents]) != supportedAtoms.end();
+}
+
+// Waits on a connection of our own, which hears when the property is set: Qt's connection delivers its events
+// to Qt's own event handling.
+bool WaitForFrameExtents(xcb_connection_t* connection, xcb_window_t window, const Atoms& atoms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + FrameRequestTimeLimit;
+    for (;;) {
+        while (XcbPointer<xcb_generic_event_t> event{xcb_poll_for_event(connection)}) {
+            if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+                continue;
+            const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
+            if (change->window == window && change->atom == atoms[FrameExtents] &&
+                change->state == XCB_PROPERTY_NEW_VALUE)
+                return true;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (xcb_connection_has_error(connection) != 0 || left.count() <= 0)
+            return false;
+        pollfd descriptor{xcb_get_file_descriptor(connection), POLLIN, 0};
+        poll(&descriptor, 1, static_cast<int>(left.count()));
+    }
+}
+
+} // namespace
+
+QMargins WindowManagerFrame(QWidget& widget)
+{
+    // Not on X11 (a Wayland compositor places and frames windows itself; Qt's offscreen platform can have the
+    // interface without a connection): no frame to ask for.
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* qtConnection = x11 != nullptr ? x11->connection() : nullptr;
+    if (qtConnection == nullptr)
+        return {};
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(qtConnection)).data->root;
+    const std::optional<Atoms> atoms = InternAtoms(qtConnection);
+    if (!atoms || !WindowManagerAnswersFrameRequests(qtConnection, root, *atoms))
+        return {};
+
+    const auto window = static_cast<xcb_window_t>(widget.winId());
+    // A round trip: the server has made the window before another connection names it.
+    XcbPointer<xcb_get_input_focus_reply_t>(
+        xcb_get_input_focus_reply(qtConnection, xcb_get_input_focus(qtConnection), nullptr));
+
+    const XcbConnection connection(xcb_connect(nullptr, nullptr));
+    if (xcb_connection_has_error(connection.get()) != 0)
+        return {};
+    const std::uint32_t propertyChanges = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(connection.get(), window, XCB_CW_EVENT_MASK, &propertyChanges);
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = window;
+    request.type = (*atoms)[RequestFrameExtents];
+    xcb_send_event(connection.get(), 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(connection.get());
+    if (!WaitForFrameExtents(connection.get(), window, *atoms))
+        return {};
+    const auto extents = Property(connection.get(), window, (*atoms)[FrameExtents], XCB_ATOM_CARDINAL, 4);
+    const auto frame = Values<std::uint32_t>(extents);
+    if (frame.size() != 4)
+        return {};
+    // _NET_FRAME_EXTENTS: left, right, top, bottom.
+    return QMargins(static_cast<int>(frame[0]), static_cast<int>(frame[2]), static_cast<int>(frame[1]),
+                    static_cast<int>(frame[3]));
+}
