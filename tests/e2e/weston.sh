@@ -1,0 +1,147 @@
+# Under Wayland: the program on Qt's Wayland platform in weston, nested in an Xvfb that shows the compositor's
+# screen. Wayland clients can't place themselves: the compositor picks the position, so the window is found
+# on screen by its blue picture. Keys typed on the Xvfb reach the focused Wayland window.
+source "$(dirname "$0")/lib.sh"
+
+start_xvfb 1280 1024
+cat >"$SCRATCH/weston.ini" <<'INI'
+[core]
+idle-time=0
+
+[shell]
+animation=none
+close-animation=none
+startup-animation=none
+focus-animation=none
+locking=false
+# No panel: its clock would change the screen while the test compares screenshots.
+panel-position=none
+INI
+start_helper weston.log weston --backend=x11-backend.so --use-pixman --socket=nomer-e2e \
+  --config="$SCRATCH/weston.ini" --width=1280 --height=1024
+wait_until 10 test -S "$XDG_RUNTIME_DIR/nomer-e2e" || fail "weston did not start: $(cat "$SCRATCH/weston.log")"
+
+# screen_shot OUT.png: what the compositor shows.
+screen_shot() { import -window root -depth 8 "$1"; }
+
+# blue_box SHOT: the bounding box of the picture's blue (FillColor) in a screenshot, as WxH+X+Y.
+blue_box() { convert "$1" -fill black +opaque 'rgb(48,128,255)' -format '%@' info:; }
+
+# changed_box BEFORE AFTER: the bounding box of the pixels that differ, as WxH+X+Y.
+changed_box() {
+  compare "$1" "$2" -compose src -highlight-color white -lowlight-color black "$SCRATCH/changes.png" 2>/dev/null || true
+  convert "$SCRATCH/changes.png" -format '%@' info: 2>/dev/null
+}
+
+# The program as a Wayland client only: no X display to fall back on. WAYLAND_DEBUG logs the requests it
+# makes of the compositor, which tell which window each new one is attached to.
+(cd "$SCRATCH/work" && exec env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=nomer-e2e WAYLAND_DEBUG=client \
+  "$NOMER") >"$SCRATCH/program.log" 2>&1 &
+PROGRAM_PID=$!
+picture_on_screen() {
+  screen_shot "$SCRATCH/screen.png"
+  PICTURE_BOX=$(blue_box "$SCRATCH/screen.png")
+  [ "${PICTURE_BOX%%+*}" = 385x89 ]
+}
+wait_until 10 picture_on_screen || fail "no 385 x 89 picture on screen (blue box ${PICTURE_BOX:-none}): $(cat "$SCRATCH/program.log")"
+IFS=+ read -r _ picture_x picture_y <<<"$PICTURE_BOX"
+# picture_is REFERENCE: the picture on screen shows exactly the reference.
+picture_is() {
+  screen_shot "$SCRATCH/screen.png"
+  convert "$SCRATCH/screen.png" -crop "385x89+$picture_x+$picture_y" +repage "$SCRATCH/picture.png"
+  same_pixels "$SCRATCH/picture.png" "$1"
+}
+"$RENDER_NUMBER" "$SCRATCH/blank.ppm" -
+wait_until 5 picture_is "$SCRATCH/blank.ppm" || fail "the picture is not plain blue before any press"
+pass "the blank picture appears at $picture_x,$picture_y, placed by the compositor"
+
+serial=$(expected_serial)
+"$RENDER_NUMBER" "$SCRATCH/number.ppm" "$serial"
+press Return # the focus starts on the first button
+wait_until 5 picture_is "$SCRATCH/number.ppm" || fail "the first button did not draw $serial"
+pass "the first button draws $serial"
+
+# open_dialog KEY: presses KEY and waits for a new window; sets DIALOG_BOX to where the screen changed.
+open_dialog() {
+  screen_shot "$SCRATCH/before.png"
+  press "$1"
+  dialog_on_screen() {
+    screen_shot "$SCRATCH/screen.png"
+    DIALOG_BOX=$(changed_box "$SCRATCH/before.png" "$SCRATCH/screen.png")
+    # Changes reaching beyond the main window (its caption, focus and buttons change too, within it).
+    local width height x y
+    IFS=x+ read -r width height x y <<<"$DIALOG_BOX"
+    [ -n "$y" ] || return 1
+    [ "$((x + width))" -gt $((picture_x + 400)) ] || [ "$((y + height))" -gt $((picture_y + 170)) ]
+  }
+  wait_until 10 dialog_on_screen || fail "no dialog appeared after $1"
+}
+press Tab
+open_dialog Return
+pass "Tab, then Return opens the save dialog ($DIALOG_BOX)"
+
+xdotool key ctrl+a
+xdotool type --delay 30 NOMER
+press Return
+cjpeg -quality 100 -dct float -outfile "$SCRATCH/reference.jpg" "$SCRATCH/number.ppm"
+wait_for_file "$SCRATCH/work/NOMER.jpg" || fail "no NOMER.jpg after saving: $(ls -A "$SCRATCH/work")"
+cmp "$SCRATCH/work/NOMER.jpg" "$SCRATCH/reference.jpg" || fail "the saved file is not the reference encoding"
+pass "the save dialog saved NOMER.jpg, equal to the reference"
+
+# An error: the error box appears, as a toplevel whose parent is the main window.
+open_dialog Return
+xdotool key ctrl+a
+xdotool type --delay 30 "$SCRATCH/missing/NOMER.jpg"
+screen_shot "$SCRATCH/before.png"
+press Return
+# toplevel_parents: "TITLE<tab>PARENT TITLE" for each toplevel the program titled, from its Wayland log.
+toplevel_parents() {
+  sed -n 's/.* -> xdg_toplevel@\([0-9]*\)\.\(set_parent\|set_title\)(\(.*\))$/\1 \2 \3/p' "$SCRATCH/program.log" |
+    awk '$2 == "set_parent" { parent[$1] = $3; next }
+         { title = substr($0, index($0, $3)); titles["xdg_toplevel@" $1] = title
+           print title "\t" ((($1 in parent) && (parent[$1] in titles)) ? titles[parent[$1]] : "none"); delete parent[$1] }'
+}
+error_box_titled() { toplevel_parents | grep -q '^"nomer"'; }
+wait_until 10 error_box_titled || fail "no error box for a folder that does not exist"
+# Its error icon, a red disc, is the only pure red on the screen.
+error_icon_shown() {
+  screen_shot "$SCRATCH/screen.png"
+  DIALOG_BOX=$(convert "$SCRATCH/screen.png" -fill black +opaque 'rgb(255,0,0)' -format '%@' info: 2>/dev/null)
+  local size=${DIALOG_BOX%%+*}
+  [ "${size%x*}" -ge 20 ] && [ "${size#*x}" -ge 20 ]
+}
+wait_until 10 error_icon_shown || fail "the error box does not appear on screen"
+box_parent=$(toplevel_parents | grep '^"nomer"' | tail -n 1 | cut -f 2)
+[ "$box_parent" = '"ОПРЕДЕЛЕНИЕ СЕРИЙНОГО НОМЕРА ДИСКА C:\"' ] || fail "the error box is attached to $box_parent"
+pass "the error box appears (its icon at $DIALOG_BOX), attached to the window"
+box_closed() { grep -q -- "-> xdg_toplevel@[0-9]*\.destroy()" <(tail -n +"$box_line" "$SCRATCH/program.log"); }
+box_line=$(grep -n 'set_title("nomer")' "$SCRATCH/program.log" | tail -n 1 | cut -d: -f1)
+press Return
+wait_until 5 box_closed || fail "the error box did not close on Return"
+
+# The window keeps its size whatever is asked of it: its maximise button (drawn by Qt at the caption's right)
+# changes nothing but the button. Weston's X11 backend moves the pointer by relative motion: line it up first.
+xdotool mousemove 1279 1023
+xdotool mousemove 0 0
+xdotool mousemove $((picture_x + 355)) $((picture_y - 23))
+# Once the button's hover has been drawn, only the click changes the screen.
+screen_settled() {
+  screen_shot "$SCRATCH/screen.png"
+  local previous=$SCRATCH/before.png
+  [ -f "$previous" ] && same_pixels "$previous" "$SCRATCH/screen.png" && return 0
+  mv "$SCRATCH/screen.png" "$previous"
+  return 1
+}
+rm -f "$SCRATCH/before.png"
+wait_until 5 screen_settled || fail "the screen does not settle"
+xdotool click 1
+button_changed() {
+  screen_shot "$SCRATCH/screen.png"
+  CHANGED=$(changed_box "$SCRATCH/before.png" "$SCRATCH/screen.png")
+  [ -n "$CHANGED" ] && [ "${CHANGED%%+*}" != 0x0 ]
+}
+wait_until 5 button_changed || fail "the maximise button did not react"
+IFS=x+ read -r changed_width changed_height _ changed_y <<<"$CHANGED"
+{ [ "$changed_height" -le 30 ] && [ "$changed_y" -lt "$picture_y" ]; } || fail "maximising changed $CHANGED"
+[ "$(blue_box "$SCRATCH/screen.png")" = "$PICTURE_BOX" ] || fail "maximising moved the picture to $(blue_box "$SCRATCH/screen.png")"
+pass "maximising leaves the window as it is"
