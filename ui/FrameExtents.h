@@ -2,9 +2,11 @@
 
 #include <QMargins>
 
+#include <optional>
+
 class QWidget;
 
 // The frame the window manager will put around a top-level window, asked of it before the window appears, so
-// that the window can be fitted and centred by its real outer size. Empty where no window manager can tell:
-// then nothing is waited for, and the outer size is the client size.
-QMargins WindowManagerFrame(QWidget& window);
+// that the window can be fitted and centred by its real outer size. None where no window manager answers:
+// where none offers to, nothing is waited for.
+std::optional<QMargins> WindowManagerFrame(QWidget& window);

@@ -57,11 +57,16 @@ std::optional<Atoms> InternAtoms(xcb_connection_t* connection)
     return all ? std::optional(atoms) : std::nullopt;
 }
 
+// The error of a window that does not exist is taken here: left to the connection, it would reach Qt's
+// event handling as a stray error.
 XcbPointer<xcb_get_property_reply_t> Property(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
                                               xcb_atom_t type, std::uint32_t longs)
 {
-    return XcbPointer<xcb_get_property_reply_t>(xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, property, type, 0, longs), nullptr));
+    xcb_generic_error_t* error = nullptr;
+    XcbPointer<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, type, 0, longs), &error));
+    std::free(error);
+    return reply;
 }
 
 // The 32-bit values of a property, empty where it is missing or of another type.
@@ -91,8 +96,8 @@ bool WindowManagerAnswersFrameRequests(xcb_connection_t* connection, xcb_window_
 }
 
 // Waits on a connection of our own, which hears when the property is set: Qt's connection delivers its events
-// to Qt's own event handling.
-bool WaitForFrameExtents(xcb_connection_t* connection, xcb_window_t window, const Atoms& atoms)
+// to Qt's own event handling. Returns when it is set or the time limit has passed.
+void WaitForFrameExtents(xcb_connection_t* connection, xcb_window_t window, const Atoms& atoms)
 {
     const auto deadline = std::chrono::steady_clock::now() + FrameRequestTimeLimit;
     for (;;) {
@@ -102,11 +107,11 @@ bool WaitForFrameExtents(xcb_connection_t* connection, xcb_window_t window, cons
             const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
             if (change->window == window && change->atom == atoms[FrameExtents] &&
                 change->state == XCB_PROPERTY_NEW_VALUE)
-                return true;
+                return;
         }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (xcb_connection_has_error(connection) != 0 || left.count() <= 0)
-            return false;
+            return;
         pollfd descriptor{xcb_get_file_descriptor(connection), POLLIN, 0};
         poll(&descriptor, 1, static_cast<int>(left.count()));
     }
@@ -114,18 +119,18 @@ bool WaitForFrameExtents(xcb_connection_t* connection, xcb_window_t window, cons
 
 } // namespace
 
-QMargins WindowManagerFrame(QWidget& widget)
+std::optional<QMargins> WindowManagerFrame(QWidget& widget)
 {
     // Not on X11 (a Wayland compositor places and frames windows itself; Qt's offscreen platform can have the
     // interface without a connection): no frame to ask for.
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* qtConnection = x11 != nullptr ? x11->connection() : nullptr;
     if (qtConnection == nullptr)
-        return {};
+        return std::nullopt;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(qtConnection)).data->root;
     const std::optional<Atoms> atoms = InternAtoms(qtConnection);
     if (!atoms || !WindowManagerAnswersFrameRequests(qtConnection, root, *atoms))
-        return {};
+        return std::nullopt;
 
     const auto window = static_cast<xcb_window_t>(widget.winId());
     // A round trip: the server has made the window before another connection names it.
@@ -134,7 +139,7 @@ QMargins WindowManagerFrame(QWidget& widget)
 
     const XcbConnection connection(xcb_connect(nullptr, nullptr));
     if (xcb_connection_has_error(connection.get()) != 0)
-        return {};
+        return std::nullopt;
     const std::uint32_t propertyChanges = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(connection.get(), window, XCB_CW_EVENT_MASK, &propertyChanges);
     xcb_client_message_event_t request{};
@@ -146,12 +151,12 @@ QMargins WindowManagerFrame(QWidget& widget)
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&request));
     xcb_flush(connection.get());
-    if (!WaitForFrameExtents(connection.get(), window, *atoms))
-        return {};
+    // Without an answer in time the property may still hold an earlier answer for this window.
+    WaitForFrameExtents(connection.get(), window, *atoms);
     const auto extents = Property(connection.get(), window, (*atoms)[FrameExtents], XCB_ATOM_CARDINAL, 4);
     const auto frame = Values<std::uint32_t>(extents);
     if (frame.size() != 4)
-        return {};
+        return std::nullopt;
     // _NET_FRAME_EXTENTS: left, right, top, bottom.
     return QMargins(static_cast<int>(frame[0]), static_cast<int>(frame[2]), static_cast<int>(frame[1]),
                     static_cast<int>(frame[3]));

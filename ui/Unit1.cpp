@@ -21,10 +21,15 @@ namespace {
 // asked of it before the window appears (none where nothing answers: then the outer size is the client size).
 class WindowFrame final : public nomer::PlacedWindow {
 public:
-    explicit WindowFrame(QWidget& window) : window_(window), frame_(WindowManagerFrame(window)) {}
+    explicit WindowFrame(QWidget& window) : window_(window), answer_(WindowManagerFrame(window)) {}
 
     // The frame can change with the window's properties: a window that can't be resized has no resize handle.
-    void AskWindowManagerAgain() { frame_ = WindowManagerFrame(window_); }
+    // A window manager that did not answer before is not asked again.
+    void AskWindowManagerAgain()
+    {
+        if (answer_)
+            answer_ = WindowManagerFrame(window_).value_or(*answer_);
+    }
 
     int Width() const override { return window_.width() + FrameWidth(); }
     int Height() const override { return window_.height() + FrameHeight(); }
@@ -42,22 +47,23 @@ public:
     void SetTop(int top) override { MoveFrame(QPoint(FrameCorner().x(), top)); }
 
 private:
-    QPoint FrameCorner() const { return window_.geometry().topLeft() - QPoint(frame_.left(), frame_.top()); }
+    QMargins Frame() const { return answer_.value_or(QMargins()); }
+    QPoint FrameCorner() const { return window_.geometry().topLeft() - QPoint(Frame().left(), Frame().top()); }
     void MoveFrame(QPoint corner)
     {
-        if (frame_.isNull()) {
+        if (Frame().isNull()) {
             // No frame known: Qt asks the window manager to put whatever frame it adds at this corner.
             window_.move(corner);
             return;
         }
         // The frame known: the client area is placed inside it, where the window manager will leave it.
-        window_.setGeometry(QRect(corner + QPoint(frame_.left(), frame_.top()), window_.size()));
+        window_.setGeometry(QRect(corner + QPoint(Frame().left(), Frame().top()), window_.size()));
     }
-    int FrameWidth() const { return frame_.left() + frame_.right(); }
-    int FrameHeight() const { return frame_.top() + frame_.bottom(); }
+    int FrameWidth() const { return Frame().left() + Frame().right(); }
+    int FrameHeight() const { return Frame().top() + Frame().bottom(); }
 
     QWidget& window_;
-    QMargins frame_;
+    std::optional<QMargins> answer_; // none where no window manager answers: then no frame is known
 };
 
 } // namespace

@@ -75,3 +75,16 @@ pass "the error box is modal and transient for the window"
 
 [ "$(frame_corner)" = "$first_corner" ] || fail "the window moved from $first_corner to $(frame_corner)"
 pass "the window stayed where it first appeared"
+
+# A window manager that offers to tell the frame but never answers: after a short time limit the window is
+# placed as where no window manager runs (the frame unknown, the client area centred).
+stop_program
+stop_helpers
+stop_xvfb
+start_xvfb 1024 768
+python3 "$E2E_DIR/silent_window_manager.py" || fail "cannot pose as a silent window manager"
+start_program
+geometry=$(xwininfo -id "$WINDOW")
+corner="$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry"),$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")"
+[ "$corner" = "311,285" ] || fail "under a silent window manager the window is at $corner, not 311,285"
+pass "a window manager that does not answer: the window starts, centred as without one"
