@@ -88,7 +88,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
 
 TForm1::~TForm1()
 {
-    delete SaveDialog1; // joins the thread of its file list, which may still be asking the icon provider
+    delete SaveDialog1; // before the icon provider its file list asks
     if (Form1 == this)
         Form1 = nullptr;
 }
@@ -119,7 +119,7 @@ void TForm1::Button2Click()
         SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
         SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
         SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite); // an existing file is replaced without a question
-        SaveDialog1->setIconProvider(&fileIconProvider_);
+        SaveDialog1->setIconProvider(&fileIconProvider_.emplace());
     }
     SaveDialog1->setNameFilter(QStringLiteral("JPG (*.jpg)"));
     SaveDialog1->setDefaultSuffix(QStringLiteral("jpg"));

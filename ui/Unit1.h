@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QFileDialog;
 
@@ -30,8 +31,9 @@ private:
     void Button2Click();
 
     SerialSource serialSource_ = nomer::DriveCSerialText;
-    // The dialog's file list asks it from a thread of its own: the destructor ends the dialog before this goes.
-    FileNameIconProvider fileIconProvider_;
+    // Made with the dialog, whose file list asks it until the dialog is gone: the destructor ends the dialog
+    // before this goes.
+    std::optional<FileNameIconProvider> fileIconProvider_;
     // Made at the first save, not at start-up: building a file dialog costs more than the whole window.
     QFileDialog* SaveDialog1 = nullptr;
 };
