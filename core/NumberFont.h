@@ -28,8 +28,10 @@ class NumberFont {
 public:
     static constexpr const char* Face = "Arial";
     static constexpr double PointSize = 48.0;
+    // The screen resolution the layout is designed at; a pixel ratio scales it.
+    static constexpr double DesignedPixelsPerInch = 96.0;
 
-    explicit NumberFont(double pixelsPerInch = 96.0);
+    explicit NumberFont(double pixelsPerInch = DesignedPixelsPerInch);
 
     int EmPixels() const { return emPixels_; }
     int Ascent() const { return ascent_; }

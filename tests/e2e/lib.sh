@@ -94,11 +94,13 @@ stop_program() {
 # window_shot OUT.png: the window's client area, exactly as drawn.
 window_shot() { import -window "$WINDOW" -depth 8 "$1"; }
 
-# picture_shot OUT.png: the picture area (8,8 385x89, times SCALE in device pixels) of the window.
+# picture_shot OUT.png: the picture area (at 8,8 in the designed size, times SCALE in device pixels) of the window.
 SCALE=1
+read -r PICTURE_WIDTH PICTURE_HEIGHT < <("$RENDER_NUMBER" --size)
 picture_shot() {
   window_shot "$SCRATCH/window.png"
-  convert "$SCRATCH/window.png" -crop $((385 * SCALE))x$((89 * SCALE))+$((8 * SCALE))+$((8 * SCALE)) +repage "$1"
+  convert "$SCRATCH/window.png" -crop $((PICTURE_WIDTH * SCALE))x$((PICTURE_HEIGHT * SCALE))+$((8 * SCALE))+$((8 * SCALE)) \
+    +repage "$1"
 }
 
 # same_pixels A B: no pixel differs.
