@@ -40,11 +40,12 @@ wait_until() {
 
 # start_xvfb WIDTH HEIGHT: a server of our own on a free display number, answering before this returns.
 # Each server writes its number into a file of its own: a file shared with an earlier server could still hold
-# that server's number when it is read.
+# that server's number when it is read. -noreset: a server that resets when its last client leaves (this
+# function's own probe, say) refuses connections while it does.
 start_xvfb() {
   local display_file
   display_file=$(mktemp "$SCRATCH/display.XXXXXX")
-  Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp 3>"$display_file" >"$SCRATCH/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp -noreset 3>"$display_file" >"$SCRATCH/xvfb.log" 2>&1 &
   XVFB_PID=$!
   wait_until 10 test -s "$display_file" || fail "Xvfb did not start: $(cat "$SCRATCH/xvfb.log")"
   export DISPLAY=:$(cat "$display_file")
