@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <optional>
 #include <system_error>
@@ -110,7 +111,8 @@ Target ResolveTarget(const std::string& path)
                 CannotCreate(path, ELOOP);
             }
         }
-        std::string text(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 4096) + 1, '\0');
+        // Not st_size: links in /proc report a size that their text may exceed.
+        std::string text(PATH_MAX, '\0');
         const ssize_t length = ::readlinkat(target.folder.Get(), target.name.c_str(), text.data(), text.size());
         if (length < 0)
             CannotCreate(path, errno);

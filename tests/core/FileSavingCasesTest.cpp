@@ -398,6 +398,17 @@ std::vector<SaveCase> Cases()
                 return fixture;
             },
             root, Way::Untouched, "Cannot create file \"{path}\". No such file or directory");
+        add("AProcLinkToAFileAtALongPath", {},
+            [](const fs::path& folder) {
+                // Longer than the 64 bytes such links report as their size.
+                const fs::path inner = folder / std::string(100, 'f');
+                fs::create_directory(inner);
+                Fixture fixture = ExistingFile(inner, "NOMER_C.JPG", 0, 0, 0644);
+                fixture.held = std::make_shared<nomer::FileDescriptor>(::open(fixture.path.c_str(), O_RDONLY));
+                fixture.path = "/proc/self/fd/" + std::to_string(fixture.held->Get());
+                return fixture;
+            },
+            root, Way::Replaced);
         add("ASymbolicLinkLoop", {},
             [](const fs::path& folder) {
                 fs::create_symlink("b.jpg", folder / "a.jpg");
