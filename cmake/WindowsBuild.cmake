@@ -1,7 +1,9 @@
 # The Windows program: core/ with its Windows parts, the Win32 window, its tests under Wine and a zip.
 # Everything is linked statically, so nomer.exe needs no DLL beyond Windows' own.
 
+enable_language(RC)
 add_link_options(-static)
+add_compile_definitions(UNICODE _UNICODE NOMINMAX)
 
 # libjpeg-turbo, the release the Linux build links, built from Debian's source package with its SIMD code
 # (nasm): the float DCT's bytes then equal the Linux build's.
