@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <new>
+#include <utility>
 #include <vector>
 
 TForm1* Form1 = nullptr;
@@ -241,6 +242,11 @@ TForm1::TForm1(HINSTANCE instance) : instance_(instance)
                              nullptr, instance, this);
     if (Handle == nullptr)
         throw nomer::Error("Cannot create the window");
+    // The icon for the task bar and the title bar, 32 x 32 and the system's small size, from MAINICON.
+    for (const auto& [which, size] : {std::pair{ICON_BIG, SM_CXICON}, std::pair{ICON_SMALL, SM_CXSMICON}})
+        SendMessageW(Handle, WM_SETICON, which,
+                     reinterpret_cast<LPARAM>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(size),
+                                                         GetSystemMetrics(size), LR_SHARED)));
     // The form is laid out at 96 pixels per inch and scaled to the screen it starts on.
     dpi_ = PixelsPerInch(Handle);
     SetWindowPos(Handle, nullptr, Scaled(Form1Bounds.left), Scaled(Form1Bounds.top), Scaled(Form1Bounds.width),
