@@ -2,7 +2,7 @@
 # Everything is linked statically, so nomer.exe needs no DLL beyond Windows' own.
 
 enable_language(RC)
-add_link_options(-static)
+add_link_options(-static -s)
 add_compile_definitions(UNICODE _UNICODE NOMINMAX)
 
 # libjpeg-turbo, the release the Linux build links, built from Debian's source package with its SIMD code
