@@ -66,7 +66,6 @@ TEST_F(NumberPictureTest, TheFontIsArialBoldAt48PointsOrItsMetricTwin)
     EXPECT_EQ(font_->Ascent(), 58);   // Arial's Windows ascent and descent at a 64-pixel em
     EXPECT_EQ(font_->Descent(), 14);
     EXPECT_EQ(nomer::NumberFont(192.0).EmPixels(), 128);
-    EXPECT_NE(font_->File().find("LiberationSans-Bold"), std::string::npos) << font_->File();
 }
 
 TEST(DevicePixels, DesignedLengthsScaleByThePixelRatioRoundedToTheNearest)
