@@ -96,8 +96,10 @@ stop_program() {
 window_shot() { import -window "$WINDOW" -depth 8 "$1"; }
 
 # picture_shot OUT.png: the picture area (at 8,8 in the designed size, times SCALE in device pixels) of the window.
+# Tests without the Linux renderer (RENDER_NUMBER none: the Windows ones) set PICTURE_WIDTH and _HEIGHT.
 SCALE=1
-read -r PICTURE_WIDTH PICTURE_HEIGHT < <("$RENDER_NUMBER" --size)
+PICTURE_WIDTH=0 PICTURE_HEIGHT=0
+[ "$RENDER_NUMBER" = none ] || read -r PICTURE_WIDTH PICTURE_HEIGHT < <("$RENDER_NUMBER" --size)
 picture_shot() {
   window_shot "$SCRATCH/window.png"
   convert "$SCRATCH/window.png" -crop $((PICTURE_WIDTH * SCALE))x$((PICTURE_HEIGHT * SCALE))+$((8 * SCALE))+$((8 * SCALE)) \

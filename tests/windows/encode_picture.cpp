@@ -1,9 +1,10 @@
-// Draws a number with the Windows glyphs and writes the raster as a binary PPM and the core's JPEG of it,
-// so a script can hold the JPEG against the Linux cjpeg's encoding of the same raster.
-// Usage: encode_picture TEXT PPM JPG
+// Draws a number with the Windows glyphs, as the window draws it at a screen resolution (96 pixels per inch
+// unless given), and writes the raster as a binary PPM and the core's JPEG of it, so a script can hold the
+// picture on screen and the JPEG against it. Prints the number's em in pixels.
+// Usage: encode_picture TEXT PPM JPG [PIXELS_PER_INCH]
 #include "core/JpegEncoder.h"
 #include "core/NumberFont.h"
-#include "core/NumberPicture.h"
+#include "tests/support/Pictures.h"
 
 #include <cstdio>
 #include <exception>
@@ -12,23 +13,20 @@
 
 int main(int argumentCount, char** arguments)
 {
-    if (argumentCount != 4) {
-        std::fprintf(stderr, "usage: encode_picture TEXT PPM JPG\n");
+    if (argumentCount != 4 && argumentCount != 5) {
+        std::fprintf(stderr, "usage: encode_picture TEXT PPM JPG [PIXELS_PER_INCH]\n");
         return 2;
     }
     try {
-        nomer::NumberPicture picture(385, 89);
-        nomer::FillPicture(picture);
-        nomer::NumberFont font;
-        nomer::DrawNumber(picture, font, arguments[1]);
-
-        std::ofstream ppm(arguments[2], std::ios::binary);
-        ppm << "P6\n" << picture.Width() << ' ' << picture.Height() << "\n255\n";
-        ppm.write(reinterpret_cast<const char*>(picture.Data()), picture.Stride() * picture.Height());
+        const double pixelsPerInch = argumentCount == 5 ? std::stod(arguments[4]) : nomer::NumberFont::DesignedPixelsPerInch;
+        const double pixelRatio = pixelsPerInch / nomer::NumberFont::DesignedPixelsPerInch;
+        const nomer::NumberPicture picture = nomer::test::ReferencePicture(arguments[1], pixelRatio);
+        nomer::test::WritePpm(arguments[2], picture);
         const nomer::JpegStream stream = nomer::EncodeJpeg(picture);
         std::ofstream jpeg(arguments[3], std::ios::binary);
         jpeg.write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
-        return ppm && jpeg ? 0 : 1;
+        std::printf("em=%d\n", nomer::NumberFont(pixelsPerInch).EmPixels());
+        return jpeg ? 0 : 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

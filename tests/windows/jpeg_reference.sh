@@ -5,7 +5,7 @@ trap wine_cleanup EXIT
 program=$2
 export DISPLAY=
 for text in 1234ABCD 0001FFFF E82C3301 88888888; do
-  "$WINE" "$program" "$text" "Z:$WINE_SCRATCH/$text.ppm" "Z:$WINE_SCRATCH/$text.jpg" ||
+  "$WINE" "$program" "$text" "Z:$WINE_SCRATCH/$text.ppm" "Z:$WINE_SCRATCH/$text.jpg" >/dev/null ||
     fail "encode_picture failed for $text"
   cjpeg -quality 100 -dct float -outfile "$WINE_SCRATCH/$text.reference.jpg" "$WINE_SCRATCH/$text.ppm"
   cmp -s "$WINE_SCRATCH/$text.jpg" "$WINE_SCRATCH/$text.reference.jpg" ||

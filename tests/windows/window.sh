@@ -1,44 +1,22 @@
 # nomer.exe end to end under Wine, on an Xvfb server with openbox: the window, the picture, the keyboard, the
 # save dialog and the error box, checked on screen (screenshots, X properties) and from inside Wine (a probe).
 # Usage: window.sh TEMPLATE nomer.exe window_probe.exe encode_picture.exe
-here=$(cd "$(dirname "$0")" && pwd)
-source "$here/wine.sh" "$1"
-# The Linux end-to-end helpers: Xvfb, waiting, screenshots, clicks, the save dialog.
-source "$here/../e2e/lib.sh" "$2" none
-PROBE=$3
-ENCODE_PICTURE=$4
-OPENBOX_PID=
-trap 'kill $OPENBOX_PID 2>/dev/null; cleanup; wine_cleanup' EXIT
+source "$(dirname "$0")/desktop.sh" "$@"
 
 Serial=1234ABCD
 FillColor='rgb(48,128,255)'
 Caption='ОПРЕДЕЛЕНИЕ СЕРИЙНОГО НОМЕРА ДИСКА C:\'
 
-# probe NAME: one value the probe reports from inside Wine.
-probe() { "$WINE" "$PROBE" ${2:-} 2>/dev/null | tr -d '\r' | sed -n "s/^$1=//p"; }
-probe_is() { [ "$(probe "$1")" = "$2" ]; }
-# unix_to_windows PATH: the same file as Wine's drive Z: names it.
-unix_to_windows() { echo "Z:${1//\//\\}"; }
-
-start_xvfb 1280 1024
-# Without a window manager every window close under Wine waits two seconds.
-openbox --sm-disable >"$SCRATCH/openbox.log" 2>&1 &
-OPENBOX_PID=$!
-window_manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_until 10 window_manager_running || fail "openbox did not start"
+start_desktop
 set_drive_c_serial "$Serial"
-
-(cd "$SCRATCH/work" && exec "$WINE" "$NOMER") >"$SCRATCH/program.log" 2>&1 &
-PROGRAM_PID=$!
-wait_until 60 main_window_shown || fail "the program showed no window: $(cat "$SCRATCH/program.log")"
+start_nomer
 
 # The window: caption, client size, placement by the formula with the real outer size, icon.
 wait_until 5 test "$(xprop -id "$WINDOW" _NET_WM_NAME | sed 's/^[^"]*"//; s/"$//; s/\\\\/\\/g')" = "$Caption" ||
   fail "caption: $(xprop -id "$WINDOW" _NET_WM_NAME)"
 pass "caption"
 geometry=$(xwininfo -id "$WINDOW")
-[ "$(echo "$geometry" | awk '/Width:/ {print $2}')x$(echo "$geometry" | awk '/Height:/ {print $2}')" = 401x169 ] ||
-  fail "the client area on screen is not 401x169: $geometry"
+[ "$(client_size_on_screen)" = 401x169 ] || fail "the client area on screen is not 401x169: $geometry"
 probe_is client 401x169 || fail "Windows sees a client area of $(probe client)"
 IFS=, read -r left top width height <<<"$(probe outer)"
 IFS=x read -r screen_width screen_height <<<"$(probe screen)"
@@ -59,6 +37,8 @@ probe resize >/dev/null
 pass "the size is frozen"
 
 # The picture: blank at first, then the number in the GDI glyphs the core draws.
+probe_is picture 385x89 || fail "the picture area is $(probe picture), not 385x89"
+PICTURE_WIDTH=385 PICTURE_HEIGHT=89
 convert -size 385x89 "xc:$FillColor" -depth 8 "$SCRATCH/blank.png"
 wait_for_picture "$SCRATCH/blank.png" || fail "the picture is not blank at start"
 pass "blank picture"

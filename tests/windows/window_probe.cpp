@@ -1,6 +1,7 @@
 // Looks at the running program's window from inside Wine, the way Windows itself sees it, and prints what it
-// finds as NAME=VALUE lines: outer and client size, screen, the picture's text, the focused control and
-// the text of an open error box. With "resize" it first tries to drag the window bigger.
+// finds as NAME=VALUE lines: outer and client size, screen, the window's pixels per inch, the picture's size
+// and text, the focused control and the text of an open error box. With "resize" it first tries to drag the
+// window bigger.
 #include "core/WinText.h"
 
 #include <windows.h>
@@ -40,7 +41,13 @@ int main(int argumentCount, char** arguments)
     std::printf("client=%ldx%ld\n", client.right, client.bottom);
     std::printf("screen=%dx%d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
 
-    std::printf("picture_text=%s\n", TextOf(FindWindowExW(form, nullptr, L"TImage", nullptr)).c_str());
+    std::printf("dpi=%u\n", GetDpiForWindow(form));
+
+    const HWND picture = FindWindowExW(form, nullptr, L"TImage", nullptr);
+    RECT pictureArea{};
+    GetClientRect(picture, &pictureArea);
+    std::printf("picture=%ldx%ld\n", pictureArea.right, pictureArea.bottom);
+    std::printf("picture_text=%s\n", TextOf(picture).c_str());
     GUITHREADINFO thread{};
     thread.cbSize = sizeof thread;
     GetGUIThreadInfo(GetWindowThreadProcessId(form, nullptr), &thread);
