@@ -196,6 +196,13 @@ void TImage::Paint(HDC context) const
 
 bool TSaveDialog::Execute(HWND owner)
 {
+    if (!library_)
+        // Only from the system folder, never from the working directory.
+        library_.reset(LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    const FARPROC procedure = library_ ? GetProcAddress(library_.get(), "GetSaveFileNameW") : nullptr;
+    if (procedure == nullptr)
+        throw nomer::Error("Cannot load comdlg32.dll. " + nomer::SystemErrorText(GetLastError()));
+    const auto getSaveFileName = reinterpret_cast<BOOL(WINAPI*)(OPENFILENAMEW*)>(reinterpret_cast<void*>(procedure));
     std::wstring file = FileName;
     file.resize(32768, L'\0'); // room for the longest path Windows takes
     OPENFILENAMEW dialog{};
@@ -208,7 +215,7 @@ bool TSaveDialog::Execute(HWND owner)
     dialog.lpstrDefExt = DefaultExt.c_str();
     // No overwrite prompt: an existing file is replaced without a question.
     dialog.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
-    if (!GetSaveFileNameW(&dialog))
+    if (!getSaveFileName(&dialog))
         return false;
     FileName = file.c_str();
     return true;

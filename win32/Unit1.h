@@ -40,6 +40,11 @@ public:
     std::wstring FileName;
     // Shows the dialog modally over owner; true with FileName set to the chosen path, false on cancel.
     bool Execute(HWND owner);
+
+private:
+    // The common dialogs' library, loaded at the first Execute: linked in, it and the shell libraries it
+    // brings would be loaded and initialised before the window could first paint.
+    nomer::UniqueModule library_;
 };
 
 class TForm1 {

@@ -1,5 +1,8 @@
 // The floor for start-up under Wine: the least a Win32 program of the same size and content can do, a blue
-// label and two buttons in a window centred as ours is, built the same way (static, the same manifest).
+// label and two buttons in a window centred as ours is, built the same way (static, the same manifest) and
+// with the form's font on its controls.
+#include "core/WinHandles.h"
+
 #include <windows.h>
 
 namespace {
@@ -38,11 +41,18 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show)
                                       WS_OVERLAPPEDWINDOW, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
                                       (GetSystemMetrics(SM_CYSCREEN) - height - 28) / 2, width, height, nullptr,
                                       nullptr, instance, nullptr);
-    CreateWindowW(L"STATIC", L"", WS_CHILD | WS_VISIBLE, 8, 8, 385, 89, window, nullptr, instance, nullptr);
-    CreateWindowW(L"BUTTON", L"\u041E\u041F\u0420\u0415\u0414\u0415\u041B\u0418\u0422\u042C", WS_CHILD | WS_VISIBLE | WS_TABSTOP,
-                  8, 104, 385, 25, window, nullptr, instance, nullptr);
-    CreateWindowW(L"BUTTON", L"\u0421\u041E\u0425\u0420\u0410\u041D\u0418\u0422\u042C", WS_CHILD | WS_VISIBLE | WS_TABSTOP,
-                  8, 136, 385, 25, window, nullptr, instance, nullptr);
+    // The form's font, "MS Sans Serif" 8 points at 96 pixels per inch.
+    const nomer::UniqueFont font(CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                             DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif"));
+    const HWND controls[] = {
+        CreateWindowW(L"STATIC", L"", WS_CHILD | WS_VISIBLE, 8, 8, 385, 89, window, nullptr, instance, nullptr),
+        CreateWindowW(L"BUTTON", L"\u041E\u041F\u0420\u0415\u0414\u0415\u041B\u0418\u0422\u042C",
+                      WS_CHILD | WS_VISIBLE | WS_TABSTOP, 8, 104, 385, 25, window, nullptr, instance, nullptr),
+        CreateWindowW(L"BUTTON", L"\u0421\u041E\u0425\u0420\u0410\u041D\u0418\u0422\u042C",
+                      WS_CHILD | WS_VISIBLE | WS_TABSTOP, 8, 136, 385, 25, window, nullptr, instance, nullptr)};
+    for (const HWND control : controls)
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
     ShowWindow(window, show);
     MSG message{};
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
