@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+// Runs body in a forked child that has a private mount namespace of its own, so that what it mounts is seen by
+// nobody else and goes away with it. The child's answer comes back as text:
+//   what body returned; "skip: <why>" where the machine refuses namespaces or mounts (body may say so too);
+//   "error: <message>" for an exception; "hang" when the child has not answered within the time limit
+//   (it is then killed); "crash" when it ended without an answer.
+std::string RunInPrivateMountNamespace(const std::function<std::string()>& body, int timeLimitSeconds = 60);
+
+// Inside such a child: runs a mount command, or answers "skip: ..." through the exception it throws.
+void MountOrSkip(const std::string& command);
+
+struct SkipInChild {
+    std::string reason;
+};
