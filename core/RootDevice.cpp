@@ -7,7 +7,10 @@
 #include <libmount/libmount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 
 namespace nomer {
@@ -18,11 +21,35 @@ using MountTable = LibraryHandle<libmnt_table, mnt_unref_table>;
 using MountIterator = LibraryHandle<libmnt_iter, mnt_free_iter>;
 using DeviceName = LibraryHandle<char, ::free>;
 
+// The kernel's name of the device is the name of the folder that /sys/dev/block/M:m links to; under /dev a "!"
+// in it stands for a "/" (cciss!c0d0 is /dev/cciss/c0d0). One readlink: far cheaper than a walk through sysfs.
+std::string DeviceNameFromSysfs(dev_t deviceNumber)
+{
+    const std::string link = "/sys/dev/block/" + std::to_string(major(deviceNumber)) + ":" +
+                             std::to_string(minor(deviceNumber));
+    std::array<char, 4096> target;
+    const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<std::size_t>(length) == target.size())
+        return {};
+    std::string name(target.data(), static_cast<std::size_t>(length));
+    name.erase(0, name.rfind('/') + 1);
+    if (name.empty() || name == "." || name == "..")
+        return {};
+    std::replace(name.begin(), name.end(), '!', '/');
+    return "/dev/" + name;
+}
+
 std::optional<BlockDevice> DeviceOfNumber(dev_t deviceNumber)
 {
-    // libblkid asks sysfs for the kernel's name and checks that the node under /dev has this number.
-    DeviceName name(blkid_devno_to_devname(deviceNumber));
-    return BlockDevice{deviceNumber, name ? std::string(name.get()) : std::string()};
+    std::string devicePath = DeviceNameFromSysfs(deviceNumber);
+    if (devicePath.empty()) {
+        // Without sysfs (a chroot that has /dev only), libblkid looks through /dev for a node with this number.
+        DeviceName name(blkid_devno_to_devname(deviceNumber));
+        if (name)
+            devicePath = name.get();
+    }
+    // Whether that path really is the device is checked where it is opened.
+    return BlockDevice{deviceNumber, devicePath};
 }
 
 std::optional<BlockDevice> DeviceOfMountSource(const std::string& mountInfo, const MountKey& key)

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <iostream>
 #include <stdexcept>
+#include <vector>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -167,17 +168,28 @@ TEST_F(RootVolumeMounts, AMountOverRootLeavesTheProcesssRootAndItsNumber)
     }
 }
 
-// A chroot's "/" is whatever folder it names: the volume's top or any folder inside it.
+// A chroot's "/" is whatever folder it names: the volume's top or any folder inside it. Without /sys in it, the
+// device's node is found by its number under /dev.
 TEST_F(RootVolumeMounts, AChrootIntoAVolumeGivesThatVolumesNumberFromAnyOfItsFolders)
 {
-    for (const std::string inside : {"", "inner/folder"}) {
-        SCOPED_TRACE("chroot into the volume's /" + inside);
+    const struct {
+        std::string inside;
+        std::vector<std::string> systemFolders;
+    } cases[] = {
+        {"", {"proc", "sys", "dev"}},
+        {"inner/folder", {"proc", "sys", "dev"}},
+        {"inner/folder", {"proc", "dev"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("chroot into the volume's /" + c.inside + " with " + std::to_string(c.systemFolders.size()) +
+                     " system folders");
         const auto volume = Folder(scratch_ / "volume");
         const auto answer = Answer([&] {
             MountOrSkip("mount -o loop '" + Image("ext4.img") + "' '" + volume + "'");
-            const auto root = Folder(std::filesystem::path(volume) / inside);
-            for (const char* system : {"proc", "sys", "dev"})
-                Mount(std::string("/") + system, Folder(std::filesystem::path(root) / system), nullptr, MS_BIND | MS_REC);
+            const auto root = std::filesystem::path(volume) / c.inside;
+            std::filesystem::remove_all(root / "sys");
+            for (const auto& system : c.systemFolders)
+                Mount("/" + system, Folder(root / system), nullptr, MS_BIND | MS_REC);
             if (::chroot(root.c_str()) != 0 || ::chdir("/") != 0)
                 throw SkipInChild{std::string("chroot refused: ") + std::strerror(errno)};
             return nomer::DriveCSerialText();
