@@ -39,7 +39,7 @@ std::string DeviceNameFromSysfs(dev_t deviceNumber)
     return "/dev/" + name;
 }
 
-std::optional<BlockDevice> DeviceOfNumber(dev_t deviceNumber)
+BlockDevice DeviceOfNumber(dev_t deviceNumber)
 {
     std::string devicePath = DeviceNameFromSysfs(deviceNumber);
     if (devicePath.empty()) {

@@ -61,11 +61,12 @@ protected:
         if (::mount(source.c_str(), target.c_str(), type, flags, nullptr) != 0)
             throw std::runtime_error("mount " + source + " on " + target + ": " + std::strerror(errno));
     }
+    // The loop device that mount(8) set up for the image mounted on the folder.
     static std::string LoopDeviceOf(const std::string& mountPoint)
     {
-        struct stat status {};
-        ::stat(mountPoint.c_str(), &status);
-        return "/dev/loop" + std::to_string(minor(status.st_dev));
+        auto device = CommandOutput("findmnt -n -r -o SOURCE --mountpoint '" + mountPoint + "'");
+        device.erase(device.find_last_not_of('\n') + 1);
+        return device;
     }
 
     ScratchFolder scratch_;
