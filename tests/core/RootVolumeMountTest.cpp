@@ -53,7 +53,8 @@ protected:
     // The number drive C: would have were root the folder, or StatfsFold when it is the kernel's filesystem ID.
     static std::string SerialOfFolder(const std::string& folder)
     {
-        const auto serial = nomer::FormatVolumeSerial(nomer::RootVolumeSerial({folder, "/proc/self/mountinfo", "/dev/disk/by-uuid"}));
+        const nomer::SystemPaths paths{folder, "/proc/self/mountinfo", "/dev/disk/by-uuid"};
+        const auto serial = nomer::FormatVolumeSerial(nomer::RootVolumeSerial(paths));
         return serial == nomer::FormatVolumeSerial(nomer::SerialFromStatfs(folder)) ? StatfsFold : serial;
     }
     static void Mount(const std::string& source, const std::string& target, const char* type, unsigned long flags)
