@@ -6,9 +6,14 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 [ -x "$build/bench/bench_core" ] || cmake --build "$build"
 scratch=$(mktemp -d /tmp/nomer-bench-XXXXXX)
+xvfb=
+finish() {
+  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap finish EXIT
 export XDG_RUNTIME_DIR=$scratch/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-trap 'kill $xvfb 2>/dev/null; rm -rf "$scratch"' EXIT
 
 echo "== encoder and press (Google Benchmark, median of 5 repetitions)"
 "$build/bench/bench_core" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
@@ -29,8 +34,9 @@ for _ in $(seq 21); do "$build/bench/bench_first_press" 2>/dev/null; done | sort
   awk '{printf "first press %.0f us (target < 2000 us)\n", $1}'
 
 echo "== start-up to first paint and peak memory under Xvfb (median of 30 alternating runs)"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$scratch/display" >/dev/null 2>&1 &
 xvfb=$!
 for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+[ -s "$scratch/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
 DISPLAY=:$(cat "$scratch/display") "$build/bench/bench_startup" 30 "$build/bench/bench_minimal_window" "$build/app/nomer"
 echo "(targets: ratio <= 1.10, difference <= +4 MiB)"

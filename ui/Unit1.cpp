@@ -1,6 +1,6 @@
 #include "ui/Unit1.h"
 
-#include "app/TApplication.h"
+#include "ui/ErrorBox.h"
 #include "core/FileSaving.h"
 #include "core/JpegEncoder.h"
 #include "core/WindowPlacement.h"
@@ -51,8 +51,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     setupUi(this);
     // Qt has no safe way to unwind an exception through its own frames: each handler hands its errors
     // to the application-wide error box itself.
-    connect(Button1, &QPushButton::clicked, this, [this] { TApplication::RunHandler([this] { Button1Click(); }); });
-    connect(Button2, &QPushButton::clicked, this, [this] { TApplication::RunHandler([this] { Button2Click(); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
+    connect(Button2, &QPushButton::clicked, this, [this] { RunHandler([this] { Button2Click(); }); });
     FormCreate();
     Button1->setFocus();
 }

@@ -13,11 +13,12 @@ unset QT_QPA_PLATFORM QT_SCALE_FACTOR
 export LC_ALL=C.UTF-8 # xprop prints the caption and icon as UTF-8 text only in a UTF-8 locale
 XVFB_PID=
 PROGRAM_PID=
+ROOT_WINDOW=
 
 cleanup() {
   set +e
-  [ -n "$PROGRAM_PID" ] && kill "$PROGRAM_PID" 2>/dev/null && wait "$PROGRAM_PID" 2>/dev/null
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+  stop_program
+  stop_xvfb
   rm -rf "$SCRATCH"
   return 0
 }
@@ -26,16 +27,47 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 pass() { echo "ok: $*"; }
 
-# start_xvfb WIDTH HEIGHT: a server of our own on a free display number.
-start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp 3>"$SCRATCH/display" >"$SCRATCH/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  for _ in $(seq 100); do
-    [ -s "$SCRATCH/display" ] && break
+# wait_until SECONDS COMMAND...: runs COMMAND every tenth of a second until it succeeds; fails after SECONDS.
+wait_until() {
+  local limit=$1 deadline
+  shift
+  deadline=$((${EPOCHREALTIME/./} + limit * 1000000))
+  until "$@"; do
+    [ "${EPOCHREALTIME/./}" -lt "$deadline" ] || return 1
     sleep 0.1
   done
-  [ -s "$SCRATCH/display" ] || fail "Xvfb did not start: $(cat "$SCRATCH/xvfb.log")"
-  export DISPLAY=:$(cat "$SCRATCH/display")
+}
+
+# start_xvfb WIDTH HEIGHT: a server of our own on a free display number, answering before this returns.
+# Each server writes its number into a file of its own: a file shared with an earlier server could still hold
+# that server's number when it is read. -noreset: a server that resets when its last client leaves (this
+# function's own probe, say) refuses connections while it does.
+start_xvfb() {
+  local display_file
+  display_file=$(mktemp "$SCRATCH/display.XXXXXX")
+  Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp -noreset 3>"$display_file" >"$SCRATCH/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  wait_until 10 test -s "$display_file" || fail "Xvfb did not start: $(cat "$SCRATCH/xvfb.log")"
+  export DISPLAY=:$(cat "$display_file")
+  wait_until 10 server_answers || fail "Xvfb on $DISPLAY does not answer: $(cat "$SCRATCH/xvfb.log")"
+  ROOT_WINDOW=$(xwininfo -root | awk '/Window id:/ {print $4}')
+}
+server_answers() { xdpyinfo >/dev/null 2>&1; }
+
+stop_xvfb() {
+  [ -n "$XVFB_PID" ] || return 0
+  kill "$XVFB_PID" 2>/dev/null
+  wait "$XVFB_PID" 2>/dev/null || true
+  XVFB_PID=
+}
+
+# program_windows: the program's visible windows, the root window left out (xdotool can list it).
+program_windows() {
+  local id
+  for id in $(xdotool search --pid "$PROGRAM_PID" --onlyvisible 2>/dev/null); do
+    [ "$(printf '0x%x' "$id")" != "$ROOT_WINDOW" ] && echo "$id"
+  done
+  return 0
 }
 
 # start_program [ENV=VALUE...]: the program in a scratch folder, so nothing is written into the checkout.
@@ -43,77 +75,87 @@ start_xvfb() {
 start_program() {
   (cd "$SCRATCH/work" && exec env "$@" "$NOMER") >"$SCRATCH/program.log" 2>&1 &
   PROGRAM_PID=$!
-  local root
-  root=$(xwininfo -root | awk '/Window id:/ {print $4}')
   WINDOW=
-  for _ in $(seq 100); do
-    for id in $(xdotool search --pid "$PROGRAM_PID" --onlyvisible 2>/dev/null); do
-      [ "$(printf '0x%x' "$id")" = "$root" ] || { WINDOW=$id; break; }
-    done
-    [ -n "$WINDOW" ] && break
-    sleep 0.1
-  done
-  [ -n "$WINDOW" ] || fail "the program showed no window: $(cat "$SCRATCH/program.log")"
+  wait_until 10 main_window_shown || fail "the program showed no window: $(cat "$SCRATCH/program.log")"
+}
+main_window_shown() {
+  WINDOW=$(program_windows | head -n 1)
+  [ -n "$WINDOW" ]
+}
+
+program_ended() { ! kill -0 "$PROGRAM_PID" 2>/dev/null; }
+
+stop_program() {
+  [ -n "$PROGRAM_PID" ] || return 0
+  kill "$PROGRAM_PID" 2>/dev/null
+  wait "$PROGRAM_PID" 2>/dev/null || true
+  PROGRAM_PID=
 }
 
 # window_shot OUT.png: the window's client area, exactly as drawn.
 window_shot() { import -window "$WINDOW" -depth 8 "$1"; }
 
-# picture_shot OUT.png: the picture area (8,8 385x89, times SCALE in device pixels) of the window.
+# picture_shot OUT.png: the picture area (at 8,8 in the designed size, times SCALE in device pixels) of the window.
 SCALE=1
+read -r PICTURE_WIDTH PICTURE_HEIGHT < <("$RENDER_NUMBER" --size)
 picture_shot() {
   window_shot "$SCRATCH/window.png"
-  convert "$SCRATCH/window.png" -crop $((385 * SCALE))x$((89 * SCALE))+$((8 * SCALE))+$((8 * SCALE)) +repage "$1"
+  convert "$SCRATCH/window.png" -crop $((PICTURE_WIDTH * SCALE))x$((PICTURE_HEIGHT * SCALE))+$((8 * SCALE))+$((8 * SCALE)) \
+    +repage "$1"
 }
 
 # same_pixels A B: no pixel differs.
 same_pixels() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = "0" ]; }
 
 # wait_for_picture REFERENCE: until the picture area shows exactly the reference (5 s at most).
-wait_for_picture() {
-  for _ in $(seq 50); do
-    picture_shot "$SCRATCH/picture.png"
-    same_pixels "$SCRATCH/picture.png" "$1" && return 0
-    sleep 0.1
-  done
-  return 1
+wait_for_picture() { wait_until 5 picture_is "$1"; }
+picture_is() {
+  picture_shot "$SCRATCH/picture.png"
+  same_pixels "$SCRATCH/picture.png" "$1"
 }
 
 # click X Y: at a point given in the window's designed (device-independent) pixels.
 click() { xdotool mousemove --window "$WINDOW" $(($1 * SCALE)) $(($2 * SCALE)) click 1; }
 
+# open_save_dialog: presses the second button and sets DIALOG to the save dialog once it has the focus.
+# The program handles events in order, so everything sent before has been handled by then.
+open_save_dialog() {
+  DIALOG=
+  click 196 148
+  wait_until 10 dialog_shown || fail "no save dialog appeared"
+  wait_until 5 xdotool windowfocus --sync "$DIALOG" || fail "the save dialog takes no focus"
+}
+dialog_shown() {
+  DIALOG=$(program_windows | grep -vx "$WINDOW" | head -n 1)
+  [ -n "$DIALOG" ]
+}
+
+# press KEY: a key pressed and released. After a key closes a dialog its release goes to a window that no
+# longer exists and the key would stay down, repeating into the next dialog: release it explicitly.
+press() {
+  xdotool key "$1"
+  xdotool keyup "$1"
+}
+
+# close_dialog KEY: presses KEY in the dialog and waits until it is gone.
+close_dialog() {
+  press "$1"
+  wait_until 5 dialog_closed || fail "the dialog is still open after $1"
+}
+dialog_closed() { ! xwininfo -id "$DIALOG" 2>/dev/null | grep -q 'IsViewable'; }
+
 # save_as NAME: presses the second button, types NAME into the dialog's name field and presses Return.
 # The dialog starts in the program's working folder, so NAME lands in $SCRATCH/work.
 save_as() {
-  local main=$WINDOW root dialog=
-  root=$(xwininfo -root | awk '/Window id:/ {print $4}')
-  click 196 148
-  for _ in $(seq 100); do
-    for id in $(xdotool search --pid "$PROGRAM_PID" --onlyvisible 2>/dev/null); do
-      [ "$id" != "$main" ] && [ "$(printf '0x%x' "$id")" != "$root" ] && dialog=$id
-    done
-    [ -n "$dialog" ] && break
-    sleep 0.1
-  done
-  [ -n "$dialog" ] || fail "no save dialog appeared"
-  sleep 0.3
-  xdotool windowfocus --sync "$dialog"
+  open_save_dialog
   # Typed through the server, as a keyboard does: the name field has the focus and "NOMER_C.JPG" in it.
   xdotool key ctrl+a
   xdotool type --delay 30 "$1"
-  xdotool key Return
-  xdotool keyup Return
-  for _ in $(seq 50); do
-    xwininfo -id "$dialog" 2>/dev/null | grep -q 'IsViewable' || break
-    sleep 0.1
-  done
+  close_dialog Return
 }
 
 # wait_for_file PATH: until it exists with some content (5 s at most).
-wait_for_file() {
-  for _ in $(seq 50); do [ -s "$1" ] && return 0; sleep 0.1; done
-  return 1
-}
+wait_for_file() { wait_until 5 test -s "$1"; }
 
 # The serial number of the volume that holds "/", worked out here with the system's own tools
 # (util-linux's blkid, udev's record, coreutils' stat) by the rules the README gives.

@@ -19,6 +19,6 @@ for screen in 1280x1024:439:413 1024x768:311:285 320x240:-40:21; do
   grep -q 'maximum size: 401 by 169' <<<"$hints" || fail "$size: maximum size hint: $hints"
   pass "$size: 401 x 169 at $x,$y, size hints forbid resizing"
 
-  kill "$PROGRAM_PID"; wait "$PROGRAM_PID" 2>/dev/null || true; PROGRAM_PID=
-  kill "$XVFB_PID"; wait "$XVFB_PID" 2>/dev/null || true; XVFB_PID=
+  stop_program
+  stop_xvfb
 done

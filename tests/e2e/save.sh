@@ -11,24 +11,22 @@ cjpeg -quality 100 -dct float -outfile "$SCRATCH/reference.jpg" "$SCRATCH/number
 click 196 116
 wait_for_picture "$SCRATCH/number.ppm" || fail "the picture does not show $serial"
 
-ROOT_WINDOW=$(xwininfo -root | awk '/Window id:/ {print $4}')
-
 save_as NOMER
 wait_for_file "$SCRATCH/work/NOMER.jpg" || fail "no NOMER.jpg after saving: $(ls -A "$SCRATCH/work")"
 cmp "$SCRATCH/work/NOMER.jpg" "$SCRATCH/reference.jpg" || fail "the saved file is not the reference encoding"
 djpeg -ppm -outfile "$SCRATCH/decoded.ppm" "$SCRATCH/work/NOMER.jpg" || fail "djpeg cannot decode the saved file"
-identify -format '%w x %h' "$SCRATCH/decoded.ppm" | grep -qx '385 x 89' || fail "the decoded file is not 385 x 89"
+[ "$(identify -format '%w x %h' "$SCRATCH/decoded.ppm")" = "$PICTURE_WIDTH x $PICTURE_HEIGHT" ] ||
+  fail "the decoded file is not $PICTURE_WIDTH x $PICTURE_HEIGHT"
 pass "a name typed without extension saved as NOMER.jpg, $(stat -c %s "$SCRATCH/work/NOMER.jpg") bytes, equal to the reference"
 
-visible=$(for id in $(xdotool search --pid "$PROGRAM_PID" --onlyvisible); do
-  [ "$(printf '0x%x' "$id")" != "$ROOT_WINDOW" ] && echo "$id"; done)
+visible=$(program_windows)
 [ "$visible" = "$WINDOW" ] || fail "windows other than the main window are still visible: $visible"
 pass "nothing of the dialog stays on screen"
 
 before=$(stat -c %Y.%i "$SCRATCH/work/NOMER.jpg")
 save_as NOMER.jpg
-for _ in $(seq 50); do [ "$(stat -c %Y.%i "$SCRATCH/work/NOMER.jpg")" != "$before" ] && break; sleep 0.1; done
-[ "$(stat -c %Y.%i "$SCRATCH/work/NOMER.jpg")" != "$before" ] || fail "the second save did not replace the file"
+file_changed() { [ "$(stat -c %Y.%i "$SCRATCH/work/NOMER.jpg")" != "$before" ]; }
+wait_until 5 file_changed || fail "the second save did not replace the file"
 cmp "$SCRATCH/work/NOMER.jpg" "$SCRATCH/reference.jpg" || fail "saving twice gave another file"
 [ "$(ls -A "$SCRATCH/work")" = "NOMER.jpg" ] || fail "stray files: $(ls -A "$SCRATCH/work")"
 pass "saving again replaced the file without a question and gave the same bytes"

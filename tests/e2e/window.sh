@@ -26,14 +26,14 @@ wait_for_picture "$SCRATCH/number.ppm" || fail "the picture does not show $seria
 pass "the first button shows $serial"
 
 click 196 116
-sleep 0.3
-picture_shot "$SCRATCH/again.png"
-same_pixels "$SCRATCH/again.png" "$SCRATCH/number.ppm" || fail "a second press changed the picture"
+# Opening the save dialog proves the press before it was handled; what the picture shows after it is final.
+open_save_dialog
+close_dialog Escape
+wait_for_picture "$SCRATCH/number.ppm" || fail "a second press changed the picture"
 pass "a second press gives the same picture"
 
 python3 "$E2E_DIR/close_window.py" "$WINDOW"
-for _ in $(seq 50); do kill -0 "$PROGRAM_PID" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$PROGRAM_PID" 2>/dev/null && fail "the program is still running after its window was closed"
+wait_until 5 program_ended || fail "the program is still running after its window was closed"
 wait "$PROGRAM_PID" || fail "the program ended with status $?"
 PROGRAM_PID=
 [ -z "$(ls -A "$SCRATCH/work")" ] || fail "closing wrote files: $(ls -A "$SCRATCH/work")"
