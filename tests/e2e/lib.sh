@@ -97,7 +97,9 @@ window_shot() { import -window "$WINDOW" -depth 8 "$1"; }
 
 # picture_shot OUT.png: the picture area (at 8,8 in the designed size, times SCALE in device pixels) of the window.
 SCALE=1
-read -r PICTURE_WIDTH PICTURE_HEIGHT < <("$RENDER_NUMBER" --size)
+# The designed size comes from the reference renderer; a script without one sets it from its own reference.
+PICTURE_WIDTH= PICTURE_HEIGHT=
+[ ! -x "$RENDER_NUMBER" ] || read -r PICTURE_WIDTH PICTURE_HEIGHT < <("$RENDER_NUMBER" --size)
 picture_shot() {
   window_shot "$SCRATCH/window.png"
   convert "$SCRATCH/window.png" -crop $((PICTURE_WIDTH * SCALE))x$((PICTURE_HEIGHT * SCALE))+$((8 * SCALE))+$((8 * SCALE)) \

@@ -11,7 +11,6 @@ OPENBOX_PID=
 trap 'kill $OPENBOX_PID 2>/dev/null; cleanup; wine_cleanup' EXIT
 
 Serial=1234ABCD
-FillColor='rgb(48,128,255)'
 Caption='ОПРЕДЕЛЕНИЕ СЕРИЙНОГО НОМЕРА ДИСКА C:\'
 
 # probe NAME: one value the probe reports from inside Wine.
@@ -59,7 +58,10 @@ probe resize >/dev/null
 pass "the size is frozen"
 
 # The picture: blank at first, then the number in the GDI glyphs the core draws.
-convert -size 385x89 "xc:$FillColor" -depth 8 "$SCRATCH/blank.png"
+"$WINE" "$ENCODE_PICTURE" "" "$(unix_to_windows "$SCRATCH/blank.ppm")" "$(unix_to_windows "$SCRATCH/blank.jpg")" \
+  >/dev/null 2>&1 || fail "no blank reference picture"
+read -r PICTURE_WIDTH PICTURE_HEIGHT < <(identify -format '%w %h\n' "$SCRATCH/blank.ppm")
+convert "$SCRATCH/blank.ppm" "$SCRATCH/blank.png"
 wait_for_picture "$SCRATCH/blank.png" || fail "the picture is not blank at start"
 pass "blank picture"
 wait_until 5 probe_is focus_id 101 || fail "the focus does not start on Button1 ($(probe focus_id))"
