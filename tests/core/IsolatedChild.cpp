@@ -19,10 +19,6 @@ namespace {
 
 std::string ChildAnswer(const std::function<std::string()>& body)
 {
-    if (::unshare(CLONE_NEWNS) != 0)
-        return std::string("skip: this machine refuses a private mount namespace: ") + std::strerror(errno);
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return std::string("skip: this machine refuses private mount propagation: ") + std::strerror(errno);
     try {
         return body();
     } catch (const SkipInChild& skip) {
@@ -53,6 +49,19 @@ void MountOrSkip(const std::string& command)
 }
 
 std::string RunInPrivateMountNamespace(const std::function<std::string()>& body, int timeLimitSeconds)
+{
+    return RunInChild(
+        [&body] {
+            if (::unshare(CLONE_NEWNS) != 0)
+                return std::string("skip: this machine refuses a private mount namespace: ") + std::strerror(errno);
+            if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                return std::string("skip: this machine refuses private mount propagation: ") + std::strerror(errno);
+            return body();
+        },
+        timeLimitSeconds);
+}
+
+std::string RunInChild(const std::function<std::string()>& body, int timeLimitSeconds)
 {
     int channel[2];
     if (::pipe2(channel, O_CLOEXEC) != 0)
@@ -97,5 +106,7 @@ std::string RunInPrivateMountNamespace(const std::function<std::string()>& body,
     }
     if (!ended)
         return "hang";
+    if (answer.empty() && WIFSIGNALED(status))
+        return std::string("killed: ") + ::strsignal(WTERMSIG(status));
     return answer.empty() ? "crash" : answer;
 }
