@@ -24,7 +24,7 @@ times = {b["run_name"]: b["real_time"] for b in json.load(open(sys.argv[1]))["be
          if b.get("aggregate_name") == "median"}
 print(f"EncodeJpeg {times['EncodeJpeg'] / 1000:.1f} us, bare libjpeg {times['BareLibjpeg'] / 1000:.1f} us,"
       f" ratio {times['EncodeJpeg'] / times['BareLibjpeg']:.3f} (target <= 1.05)")
-print(f"press (serial + fill + draw) {times['Press'] / 1000:.1f} us (target < 100 us)")
+print(f"press (serial + fill + draw) {times['Press'] / 1000:.1f} us (target < 40 us)")
 print(f"fill + draw {times['FillAndDrawNumber'] / 1000:.1f} us, QPainter::drawText {times['QPainterDrawText'] / 1000:.1f} us,"
       f" ratio {times['FillAndDrawNumber'] / times['QPainterDrawText']:.3f} (target <= 1)")
 PY

@@ -6,6 +6,7 @@
 #include "core/FileDescriptor.h"
 #include "core/FileSaving.h"
 
+#include "IsolatedChild.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -186,41 +187,22 @@ std::set<std::string> Names(const fs::path& folder)
 // child was killed.
 std::string SaveAs(const Saver& saver, const std::string& path)
 {
-    int pipe[2];
-    if (::pipe(pipe) != 0)
-        return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipe[0]);
-        if (saver.user != 0 && (::setgroups(1, &saver.group) != 0 || ::setresgid(saver.group, saver.group, saver.group) != 0 ||
-                                ::setresuid(saver.user, saver.user, saver.user) != 0))
-            ::_exit(2);
+    return RunInChild([&] {
+        if (saver.user != 0 &&
+            (::setgroups(1, &saver.group) != 0 || ::setresgid(saver.group, saver.group, saver.group) != 0 ||
+             ::setresuid(saver.user, saver.user, saver.user) != 0))
+            return std::string("the child could not take the saver's identity");
         if (saver.ignoresFileSizeSignal)
             std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{saver.fileSizeLimit, saver.fileSizeLimit};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        std::string result = "saved";
         try {
             nomer::SaveFile(path, Picture);
         } catch (const nomer::Error& error) {
-            result = error.what();
+            return std::string(error.what());
         }
-        [[maybe_unused]] const auto ignored = ::write(pipe[1], result.data(), result.size());
-        ::_exit(0);
-    }
-    ::close(pipe[1]);
-    std::string result;
-    char buffer[512];
-    for (ssize_t count; (count = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
-        result.append(buffer, static_cast<std::size_t>(count));
-    ::close(pipe[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (WIFSIGNALED(status))
-        return std::string("killed: ") + ::strsignal(WTERMSIG(status));
-    if (WEXITSTATUS(status) != 0)
-        return "the child could not take the saver's identity";
-    return result;
+        return std::string("saved");
+    });
 }
 
 // Why the filesystem at folder can't run a case that needs this; empty when it can.

@@ -19,7 +19,7 @@ pass "cmake --install: bin/nomer, a valid desktop entry and a 32 x 32 icon"
 (cd "$scratch" && cpack -G DEB --config "$(realpath "$build")/CPackConfig.cmake" >/dev/null) || fail "cpack failed"
 package=$(ls "$scratch"/nomer_*.deb)
 depends=$(dpkg-deb -f "$package" Depends)
-for dependency in libqt6widgets6 libqt6gui6 libjpeg62-turbo libblkid1 libfreetype6 libfontconfig1 fonts-liberation2; do
+for dependency in libqt6widgets6 libqt6gui6 libjpeg62-turbo libblkid1 libmount1 libudev1 libfreetype6 libfontconfig1 fonts-liberation2; do
   grep -q "$dependency" <<<"$depends" || fail "the package does not depend on $dependency: $depends"
 done
 contents=$(dpkg-deb -c "$package")

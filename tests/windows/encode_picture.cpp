@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <exception>
 #include <fstream>
-#include <string>
 
 int main(int argumentCount, char** arguments)
 {
@@ -26,7 +25,7 @@ int main(int argumentCount, char** arguments)
         std::ofstream jpeg(arguments[3], std::ios::binary);
         jpeg.write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
         std::printf("em=%d\n", nomer::NumberFont(pixelsPerInch).EmPixels());
-        return jpeg ? 0 : 1;
+        return jpeg.flush() ? 0 : 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

@@ -4,7 +4,6 @@
 source "$(dirname "$0")/desktop.sh" "$@"
 
 Serial=1234ABCD
-FillColor='rgb(48,128,255)'
 Caption='ОПРЕДЕЛЕНИЕ СЕРИЙНОГО НОМЕРА ДИСКА C:\'
 
 start_desktop
@@ -38,8 +37,10 @@ pass "the size is frozen"
 
 # The picture: blank at first, then the number in the GDI glyphs the core draws.
 probe_is picture 385x89 || fail "the picture area is $(probe picture), not 385x89"
-PICTURE_WIDTH=385 PICTURE_HEIGHT=89
-convert -size 385x89 "xc:$FillColor" -depth 8 "$SCRATCH/blank.png"
+"$WINE" "$ENCODE_PICTURE" "" "$(unix_to_windows "$SCRATCH/blank.ppm")" "$(unix_to_windows "$SCRATCH/blank.jpg")" \
+  >/dev/null 2>&1 || fail "no blank reference picture"
+read -r PICTURE_WIDTH PICTURE_HEIGHT < <(identify -format '%w %h\n' "$SCRATCH/blank.ppm")
+convert "$SCRATCH/blank.ppm" "$SCRATCH/blank.png"
 wait_for_picture "$SCRATCH/blank.png" || fail "the picture is not blank at start"
 pass "blank picture"
 wait_until 5 probe_is focus_id 101 || fail "the focus does not start on Button1 ($(probe focus_id))"
