@@ -14,3 +14,7 @@ ctest --test-dir build --output-on-failure
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DNOMER_SANITIZE=ON
 cmake --build build-sanitize --target core_tests window_tests high_density_tests
 ctest --test-dir build-sanitize -L '^(core|window)$' --output-on-failure
+
+# The Windows program, cross-compiled with mingw-w64 (the zip included), and its tests under Wine.
+cmake --workflow --preset windows
+ctest --preset windows

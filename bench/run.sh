@@ -24,7 +24,7 @@ times = {b["run_name"]: b["real_time"] for b in json.load(open(sys.argv[1]))["be
          if b.get("aggregate_name") == "median"}
 print(f"EncodeJpeg {times['EncodeJpeg'] / 1000:.1f} us, bare libjpeg {times['BareLibjpeg'] / 1000:.1f} us,"
       f" ratio {times['EncodeJpeg'] / times['BareLibjpeg']:.3f} (target <= 1.05)")
-print(f"press (serial + fill + draw) {times['Press'] / 1000:.1f} us (target < 100 us)")
+print(f"press (serial + fill + draw) {times['Press'] / 1000:.1f} us (target < 40 us)")
 print(f"fill + draw {times['FillAndDrawNumber'] / 1000:.1f} us, QPainter::drawText {times['QPainterDrawText'] / 1000:.1f} us,"
       f" ratio {times['FillAndDrawNumber'] / times['QPainterDrawText']:.3f} (target <= 1)")
 PY
@@ -34,7 +34,7 @@ for _ in $(seq 21); do "$build/bench/bench_first_press" 2>/dev/null; done | sort
   awk '{printf "first press %.0f us (target < 2000 us)\n", $1}'
 
 echo "== start-up to first paint and peak memory under Xvfb (median of 30 alternating runs)"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$scratch/display" >/dev/null 2>&1 &
 xvfb=$!
 for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
 [ -s "$scratch/display" ] || { echo "Xvfb did not start" >&2; exit 1; }

@@ -6,11 +6,12 @@
 
 namespace nomer {
 
-// Replaces the file at path with exactly these bytes, or leaves everything as it was.
-// The bytes go to a new temporary file in the same folder, are flushed to disk and then renamed over the
-// target; a symbolic link is written through to the file it names, and an existing file keeps its permissions.
-// Throws Error: "Cannot create file "path". reason" when the file can't be created, "Cannot write file
-// "path". reason" when writing, flushing or renaming fails. No temporary file is left behind.
+// Writes exactly these bytes to the file at path. A new file appears whole or not at all. An existing file is
+// replaced just as atomically where the replacement can keep all the file was (owner, group, permissions,
+// links, attributes); otherwise it is written in place and keeps them. A symbolic link is written through to
+// the file it names. Throws Error: "Cannot create file "path". reason" when the file can't be created or
+// opened, "Cannot write file "path". reason" when writing, flushing or renaming fails; the path is always the
+// one given. No temporary file is left behind.
 void SaveFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
 } // namespace nomer

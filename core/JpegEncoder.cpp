@@ -15,7 +15,7 @@ namespace nomer {
 
 namespace {
 
-constexpr std::size_t kBlockSize = 4096;
+constexpr std::size_t BlockSize = 4096;
 
 // libjpeg's errors end in error_exit, which must not return. It jumps back to Compress, so no C++ exception
 // ever unwinds through libjpeg's C frames; the error is raised once control is back in C++ code.
@@ -32,12 +32,12 @@ void ExitOnError(j_common_ptr info)
 void DropMessage(j_common_ptr, int) {} // warnings and trace messages are of no use to the user
 void DropOutput(j_common_ptr) {}
 
-// Appends libjpeg's output to the stream in blocks of kBlockSize bytes.
+// Appends libjpeg's output to the stream in blocks of BlockSize bytes.
 struct Destination {
     jpeg_destination_mgr base;
     JpegStream* stream;
     bool outOfMemory;
-    std::array<JOCTET, kBlockSize> block;
+    std::array<JOCTET, BlockSize> block;
 };
 
 bool Append(Destination& destination, std::size_t count) noexcept

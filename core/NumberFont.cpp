@@ -1,107 +1,35 @@
 #include "core/NumberFont.h"
 
 #include "core/Error.h"
-
-#include <fontconfig/fontconfig.h>
-#include FT_TRUETYPE_TABLES_H
+#include "core/GlyphSource.h"
 
 #include <cmath>
 
 namespace nomer {
-
-namespace {
-
-struct PatternDeleter {
-    void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
-};
-using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
-
-struct FontFile {
-    std::string path;
-    int index = 0;
-};
 
 Error FontError()
 {
     return Error(std::string("Cannot load the font \"") + NumberFont::Face + "\" (bold)");
 }
 
-// Where "Arial" is not installed, fontconfig's substitution rules give its metric twin (Liberation Sans).
-FontFile ResolveFont()
-{
-    Pattern pattern(FcPatternCreate());
-    if (!pattern)
-        throw FontError();
-    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(NumberFont::Face));
-    FcPatternAddInteger(pattern.get(), FC_WEIGHT, FC_WEIGHT_BOLD);
-    FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-    FcDefaultSubstitute(pattern.get());
-    FcResult result = FcResultNoMatch;
-    Pattern match(FcFontMatch(nullptr, pattern.get(), &result));
-    FcChar8* file = nullptr;
-    if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || file == nullptr)
-        throw FontError();
-    FontFile font{reinterpret_cast<const char*>(file), 0};
-    FcPatternGetInteger(match.get(), FC_INDEX, 0, &font.index);
-    return font;
-}
-
-int Scale(int fontUnits, int emPixels, int unitsPerEm)
-{
-    return static_cast<int>(std::lround(static_cast<double>(fontUnits) * emPixels / unitsPerEm));
-}
-
-} // namespace
-
 NumberFont::NumberFont(double pixelsPerInch)
     : emPixels_(static_cast<int>(std::lround(PointSize * pixelsPerInch / 72.0)))
 {
-    const FontFile font = ResolveFont();
-    file_ = font.path;
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0)
-        throw FontError();
-    library_.reset(library);
-    FT_Face face = nullptr;
-    if (FT_New_Face(library, font.path.c_str(), font.index, &face) != 0)
-        throw FontError();
-    face_.reset(face);
-    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(emPixels_)) != 0)
-        throw FontError();
-    // Character cells span the Windows ascent and descent of the face, as a cell-based text layout draws them.
-    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-    if (os2 != nullptr && face->units_per_EM != 0 && os2->usWinAscent != 0) {
-        ascent_ = Scale(os2->usWinAscent, emPixels_, face->units_per_EM);
-        descent_ = Scale(os2->usWinDescent, emPixels_, face->units_per_EM);
-    } else {
-        ascent_ = static_cast<int>((face->size->metrics.ascender + 32) >> 6);
-        descent_ = static_cast<int>((-face->size->metrics.descender + 32) >> 6);
-    }
+    source_ = OpenNumberFace(emPixels_);
+    file_ = source_->Origin();
+    ascent_ = source_->Ascent();
+    descent_ = source_->Descent();
 }
+
+NumberFont::~NumberFont() = default;
+NumberFont::NumberFont(NumberFont&&) noexcept = default;
+NumberFont& NumberFont::operator=(NumberFont&&) noexcept = default;
 
 const Glyph& NumberFont::GlyphFor(char character)
 {
     if (const auto found = glyphs_.find(character); found != glyphs_.end())
         return found->second;
-    FT_Face face = face_.get();
-    if (FT_Load_Char(face, static_cast<unsigned char>(character), FT_LOAD_RENDER) != 0)
-        throw FontError();
-    const FT_GlyphSlot slot = face->glyph;
-    const FT_Bitmap& bitmap = slot->bitmap;
-    Glyph glyph;
-    glyph.advance = static_cast<int>((slot->advance.x + 32) >> 6);
-    glyph.left = slot->bitmap_left;
-    glyph.top = slot->bitmap_top;
-    glyph.width = static_cast<int>(bitmap.width);
-    glyph.rows = static_cast<int>(bitmap.rows);
-    glyph.coverage.resize(static_cast<std::size_t>(glyph.width) * glyph.rows);
-    for (int row = 0; row < glyph.rows; ++row) {
-        const unsigned char* source = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
-        std::copy(source, source + glyph.width, glyph.coverage.begin() + static_cast<std::ptrdiff_t>(row) * glyph.width);
-    }
-    return glyphs_.emplace(character, std::move(glyph)).first->second;
+    return glyphs_.emplace(character, source_->Render(character)).first->second;
 }
 
 int NumberFont::TextWidth(std::string_view text)

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,19 +19,27 @@ struct Glyph {
     std::vector<std::uint8_t> coverage;
 };
 
-// The number's font: "Arial" bold at 48 points, found through fontconfig. Rendered glyphs are kept,
-// so every press after the first only copies pixels.
+class GlyphSource;
+
+// The number's font: "Arial" bold at 48 points, from the platform's font system (FreeType with fontconfig, or
+// GDI). Rendered glyphs are kept, so every press after the first only copies pixels.
 class NumberFont {
 public:
     static constexpr const char* Face = "Arial";
     static constexpr double PointSize = 48.0;
+    // The screen resolution the layout is designed at; a pixel ratio scales it.
+    static constexpr double DesignedPixelsPerInch = 96.0;
 
-    explicit NumberFont(double pixelsPerInch = 96.0);
+    explicit NumberFont(double pixelsPerInch = DesignedPixelsPerInch);
+    ~NumberFont();
+    NumberFont(NumberFont&&) noexcept;
+    NumberFont& operator=(NumberFont&&) noexcept;
 
     int EmPixels() const { return emPixels_; }
     int Ascent() const { return ascent_; }
     int Descent() const { return descent_; }
     int CellHeight() const { return ascent_ + descent_; }
+    // The font file, or where the system picks faces by name, the face it picked.
     const std::string& File() const { return file_; }
 
     const Glyph& GlyphFor(char character);
@@ -42,15 +47,7 @@ public:
     int TextWidth(std::string_view text);
 
 private:
-    struct LibraryDeleter {
-        void operator()(FT_Library library) const { FT_Done_FreeType(library); }
-    };
-    struct FaceDeleter {
-        void operator()(FT_Face face) const { FT_Done_Face(face); }
-    };
-
-    std::unique_ptr<FT_LibraryRec_, LibraryDeleter> library_;
-    std::unique_ptr<FT_FaceRec_, FaceDeleter> face_;
+    std::unique_ptr<GlyphSource> source_;
     std::string file_;
     int emPixels_ = 0;
     int ascent_ = 0;

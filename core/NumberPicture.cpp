@@ -3,6 +3,7 @@
 #include "core/NumberFont.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace nomer {
 
@@ -32,6 +33,11 @@ void NumberPicture::FillRectangle(int left, int top, int right, int bottom, Colo
             pixel[2] = color.blue;
         }
     }
+}
+
+int DevicePixels(int designed, double pixelRatio)
+{
+    return static_cast<int>(std::lround(designed * pixelRatio));
 }
 
 void FillPicture(NumberPicture& picture)

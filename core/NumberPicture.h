@@ -44,6 +44,9 @@ private:
 
 class NumberFont;
 
+// A length designed at 96 pixels per inch, in device pixels at a pixel ratio (rounded to the nearest).
+int DevicePixels(int designed, double pixelRatio);
+
 // Paints every pixel with FillColor.
 void FillPicture(NumberPicture& picture);
 

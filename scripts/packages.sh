@@ -2,11 +2,12 @@
 # Sourced by run.sh and test.sh.
 
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libfreetype-dev
-  libfontconfig-dev fontconfig fonts-liberation2 fonts-dejavu-core libjpeg62-turbo-dev libblkid-dev libxcb1-dev
-  dpkg-dev file)
+  libfontconfig-dev fontconfig fonts-liberation2 fonts-dejavu-core libjpeg62-turbo-dev libblkid-dev
+  libmount-dev libudev-dev libxcb1-dev dpkg-dev file)
 TEST_PACKAGES=(libgtest-dev libjpeg-turbo-progs xvfb xdotool x11-utils imagemagick dosfstools exfatprogs
-  ntfs-3g e2fsprogs util-linux coreutils python3 libx11-6 g++-mingw-w64-x86-64-posix wine64
-  libbenchmark-dev libx11-dev desktop-file-utils dpkg-dev openbox weston qt6-wayland appstream mount)
+  ntfs-3g e2fsprogs btrfs-progs acl util-linux coreutils python3 libx11-6 g++-mingw-w64-x86-64-posix wine64
+  libbenchmark-dev libx11-dev desktop-file-utils dpkg-dev nasm fonts-wine openbox weston qt6-wayland appstream
+  mount)
 
 # install_packages NAME...: installs those not installed yet, as root or through sudo; does nothing when all are there.
 install_packages() {

@@ -3,8 +3,6 @@
 #include <QImage>
 #include <QPainter>
 
-#include <cmath>
-
 TImage::TImage(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
@@ -16,8 +14,7 @@ nomer::NumberPicture& TImage::Canvas()
     if (!picture_) {
         // Kept in device pixels so that a high-density screen gets sharp digits, not a scaled-up bitmap.
         pixelRatio_ = devicePixelRatioF();
-        picture_.emplace(static_cast<int>(std::lround(width() * pixelRatio_)),
-                         static_cast<int>(std::lround(height() * pixelRatio_)));
+        picture_.emplace(nomer::DevicePixels(width(), pixelRatio_), nomer::DevicePixels(height(), pixelRatio_));
     }
     return *picture_;
 }
@@ -38,8 +35,8 @@ void TImage::DrawNumber(const nomer::SerialText& text)
 {
     nomer::NumberPicture& picture = Canvas();
     if (!font_)
-        font_.emplace(96.0 * pixelRatio_);
-    nomer::DrawNumber(picture, *font_, text, static_cast<int>(std::lround(nomer::NumberTop * pixelRatio_)));
+        font_.emplace(nomer::NumberFont::DesignedPixelsPerInch * pixelRatio_);
+    nomer::DrawNumber(picture, *font_, text, nomer::DevicePixels(nomer::NumberTop, pixelRatio_));
     // What a screen reader says for the picture: the number it shows.
     setAccessibleName(QString::fromStdString(text));
     update();

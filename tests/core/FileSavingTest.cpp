@@ -1,6 +1,7 @@
 #include "core/Error.h"
 #include "core/FileSaving.h"
 
+#include "IsolatedChild.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -41,25 +42,10 @@ std::string SaveError(const std::string& path)
 // Runs the save in a child process, for limits and identities that must not touch the test itself.
 std::string SaveErrorInChild(const std::string& path, const std::function<void()>& prepare)
 {
-    int pipe[2];
-    if (::pipe(pipe) != 0)
-        return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipe[0]);
+    return RunInChild([&] {
         prepare();
-        const std::string result = SaveError(path);
-        [[maybe_unused]] const auto ignored = ::write(pipe[1], result.data(), result.size());
-        ::_exit(0);
-    }
-    ::close(pipe[1]);
-    std::string result;
-    char buffer[512];
-    for (ssize_t count; (count = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
-        result.append(buffer, static_cast<std::size_t>(count));
-    ::close(pipe[0]);
-    ::waitpid(child, nullptr, 0);
-    return result;
+        return SaveError(path);
+    });
 }
 
 mode_t ModeOf(const fs::path& path)

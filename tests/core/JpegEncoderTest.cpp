@@ -2,6 +2,7 @@
 #include "core/JpegEncoder.h"
 #include "core/NumberFont.h"
 #include "core/NumberPicture.h"
+#include "tests/support/Pictures.h"
 
 #include "TestFiles.h"
 
@@ -15,16 +16,10 @@ namespace {
 
 using nomer::NumberPicture;
 
-NumberPicture Drawn(const char* text)
-{
-    NumberPicture picture(385, 89);
-    nomer::FillPicture(picture);
-    if (text != nullptr) {
-        nomer::NumberFont font;
-        nomer::DrawNumber(picture, font, text);
-    }
-    return picture;
-}
+using nomer::test::DesignedPictureHeight;
+using nomer::test::DesignedPictureWidth;
+using nomer::test::ReferencePicture;
+using nomer::test::WritePpm;
 
 // What libjpeg's own command-line encoder writes for the same pixels with the same settings.
 std::vector<std::uint8_t> ReferenceEncoding(const NumberPicture& picture)
@@ -59,9 +54,9 @@ int Distance(nomer::Color a, nomer::Color b)
 
 TEST(EncodeJpeg, EqualsLibjpegsOwnEncoderByteForByte)
 {
-    for (const char* text : {static_cast<const char*>(nullptr), "04103D2D", "88888888", "ABCDEF01"}) {
-        SCOPED_TRACE(text ? text : "blank");
-        const NumberPicture picture = Drawn(text);
+    for (const char* text : {"", "04103D2D", "88888888", "ABCDEF01"}) {
+        SCOPED_TRACE(*text != '\0' ? text : "blank");
+        const NumberPicture picture = ReferencePicture(text);
         const nomer::JpegStream stream = nomer::EncodeJpeg(picture);
         EXPECT_EQ(stream, ReferenceEncoding(picture));
         EXPECT_EQ(nomer::EncodeJpeg(picture), stream) << "encoding twice gives the same bytes";
@@ -99,7 +94,7 @@ std::vector<Segment> Segments(const nomer::JpegStream& stream)
 
 TEST(EncodeJpeg, WritesBaselineJfifWithAllOnesTablesAnd420Sampling)
 {
-    const nomer::JpegStream stream = nomer::EncodeJpeg(Drawn("0001FFFF"));
+    const nomer::JpegStream stream = nomer::EncodeJpeg(ReferencePicture("0001FFFF"));
     ASSERT_GE(stream.size(), 4u);
     EXPECT_EQ(stream[0], 0xFF);
     EXPECT_EQ(stream[1], 0xD8); // SOI
@@ -136,18 +131,18 @@ TEST(EncodeJpeg, WritesBaselineJfifWithAllOnesTablesAnd420Sampling)
 
 TEST(EncodeJpeg, DecodesToThePictureTheRightWayUp)
 {
-    NumberPicture picture = Drawn(nullptr);
+    NumberPicture picture = ReferencePicture();
     const nomer::JpegStream blank = nomer::EncodeJpeg(picture);
     const NumberPicture decodedBlank = Decoded(blank);
-    ASSERT_EQ(decodedBlank.Width(), 385);
-    ASSERT_EQ(decodedBlank.Height(), 89);
+    ASSERT_EQ(decodedBlank.Width(), DesignedPictureWidth);
+    ASSERT_EQ(decodedBlank.Height(), DesignedPictureHeight);
     int worst = 0;
-    for (int y = 0; y < 89; ++y)
-        for (int x = 0; x < 385; ++x)
+    for (int y = 0; y < DesignedPictureHeight; ++y)
+        for (int x = 0; x < DesignedPictureWidth; ++x)
             worst = std::max(worst, Distance(decodedBlank.Pixel(x, y), nomer::FillColor));
     EXPECT_LE(worst, 2);
 
-    picture.FillRectangle(0, 0, 385, 16, nomer::NumberColor); // a navy band along the top only
+    picture.FillRectangle(0, 0, DesignedPictureWidth, 16, nomer::NumberColor); // a navy band along the top only
     const NumberPicture banded = Decoded(nomer::EncodeJpeg(picture));
     EXPECT_LE(Distance(banded.Pixel(100, 0), nomer::NumberColor), 2);
     EXPECT_LE(Distance(banded.Pixel(100, 88), nomer::FillColor), 2);
@@ -156,8 +151,8 @@ TEST(EncodeJpeg, DecodesToThePictureTheRightWayUp)
 TEST(EncodeJpeg, AnEmptyPictureGivesAnEmptyStream)
 {
     EXPECT_TRUE(nomer::EncodeJpeg(NumberPicture()).empty());
-    EXPECT_TRUE(nomer::EncodeJpeg(NumberPicture(0, 89)).empty());
-    EXPECT_TRUE(nomer::EncodeJpeg(NumberPicture(385, 0)).empty());
+    EXPECT_TRUE(nomer::EncodeJpeg(NumberPicture(0, DesignedPictureHeight)).empty());
+    EXPECT_TRUE(nomer::EncodeJpeg(NumberPicture(DesignedPictureWidth, 0)).empty());
 }
 
 TEST(EncodeJpeg, ALibjpegErrorBecomesAnErrorWithItsMessageCode)
@@ -171,7 +166,7 @@ TEST(EncodeJpeg, ALibjpegErrorBecomesAnErrorWithItsMessageCode)
         } catch (const nomer::Error& error) {
             EXPECT_EQ(std::string(error.what()), "JPEG error #" + std::to_string(JERR_IMAGE_TOO_BIG));
         }
-        EXPECT_FALSE(nomer::EncodeJpeg(Drawn(nullptr)).empty());
+        EXPECT_FALSE(nomer::EncodeJpeg(ReferencePicture()).empty());
     }
 }
 

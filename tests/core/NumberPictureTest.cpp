@@ -1,7 +1,10 @@
 #include "core/NumberFont.h"
 #include "core/NumberPicture.h"
+#include "tests/support/Pictures.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace {
 
@@ -37,11 +40,9 @@ Box BoundsOf(const NumberPicture& picture, Keep keep)
     return box;
 }
 
-bool SamePixels(const NumberPicture& a, const NumberPicture& b)
-{
-    return a.Width() == b.Width() && a.Height() == b.Height() &&
-           std::equal(a.Data(), a.Data() + a.Stride() * a.Height(), b.Data());
-}
+using nomer::test::DesignedPictureHeight;
+using nomer::test::DesignedPictureWidth;
+using nomer::test::SamePixels;
 
 class NumberPictureTest : public ::testing::Test {
 protected:
@@ -54,7 +55,7 @@ std::unique_ptr<nomer::NumberFont> NumberPictureTest::font_;
 
 TEST_F(NumberPictureTest, FillPaintsEveryPixel)
 {
-    NumberPicture picture(385, 89);
+    NumberPicture picture(DesignedPictureWidth, DesignedPictureHeight);
     nomer::FillPicture(picture);
     EXPECT_TRUE(BoundsOf(picture, [](Color c) { return c != FillColor; }).Empty());
 }
@@ -65,7 +66,17 @@ TEST_F(NumberPictureTest, TheFontIsArialBoldAt48PointsOrItsMetricTwin)
     EXPECT_EQ(font_->Ascent(), 58);   // Arial's Windows ascent and descent at a 64-pixel em
     EXPECT_EQ(font_->Descent(), 14);
     EXPECT_EQ(nomer::NumberFont(192.0).EmPixels(), 128);
-    EXPECT_NE(font_->File().find("LiberationSans-Bold"), std::string::npos) << font_->File();
+}
+
+TEST(DevicePixels, DesignedLengthsScaleByThePixelRatioRoundedToTheNearest)
+{
+    const std::tuple<int, double, int> cases[] = {
+        {385, 1.0, 385}, {89, 1.0, 89}, {385, 2.0, 770}, {89, 2.0, 178}, {8, 2.0, 16},
+        {89, 1.5, 134}, // 133.5 rounds up
+        {385, 1.25, 481}, {8, 1.25, 10}, {0, 3.0, 0},
+    };
+    for (const auto& [designed, ratio, device] : cases)
+        EXPECT_EQ(nomer::DevicePixels(designed, ratio), device) << designed << " at " << ratio;
 }
 
 // Drawn on white, the opaque character cells show as FillColor: their bounds are the text's layout.
@@ -73,15 +84,15 @@ TEST_F(NumberPictureTest, CellsAreCentredByMeasuredWidthAtAFixedTopWithInkOnlyIn
 {
     for (const char* text : {"88888888", "BBBBBBBB", "11111111", "0001FFFF", "E82C3301", "00000000"}) {
         SCOPED_TRACE(text);
-        NumberPicture picture(385, 89);
-        picture.FillRectangle(0, 0, 385, 89, White);
+        NumberPicture picture(DesignedPictureWidth, DesignedPictureHeight);
+        picture.FillRectangle(0, 0, DesignedPictureWidth, DesignedPictureHeight, White);
         nomer::DrawNumber(picture, *font_, text);
 
         const Box cells = BoundsOf(picture, [](Color c) { return c != White; });
         EXPECT_EQ(cells.top, nomer::NumberTop);
         EXPECT_EQ(cells.bottom - cells.top, font_->CellHeight());
         EXPECT_EQ(cells.right - cells.left, font_->TextWidth(text));
-        EXPECT_LE(std::abs(cells.left - (385 - cells.right)), 1) << "left and right margins";
+        EXPECT_LE(std::abs(cells.left - (DesignedPictureWidth - cells.right)), 1) << "left and right margins";
 
         const Box ink = BoundsOf(picture, [](Color c) { return c != White && c != FillColor; });
         ASSERT_FALSE(ink.Empty());
@@ -100,16 +111,16 @@ TEST_F(NumberPictureTest, WideLettersAndDigitsBothGetEqualMargins)
     const int wide = font_->TextWidth("BBBBBBBB");
     const int narrow = font_->TextWidth("11111111");
     EXPECT_GT(wide, narrow) << "the width is measured, not counted in characters";
-    EXPECT_LT(wide, 385);
+    EXPECT_LT(wide, DesignedPictureWidth);
 }
 
 TEST_F(NumberPictureTest, RedrawingGivesTheSamePixelsAsDrawingOnce)
 {
-    NumberPicture once(385, 89);
+    NumberPicture once(DesignedPictureWidth, DesignedPictureHeight);
     nomer::FillPicture(once);
     nomer::DrawNumber(once, *font_, "ABCDEF01");
 
-    NumberPicture twice(385, 89);
+    NumberPicture twice(DesignedPictureWidth, DesignedPictureHeight);
     nomer::FillPicture(twice);
     nomer::DrawNumber(twice, *font_, "88888888");
     for (int press = 0; press < 2; ++press) {
@@ -122,7 +133,7 @@ TEST_F(NumberPictureTest, RedrawingGivesTheSamePixelsAsDrawingOnce)
 TEST_F(NumberPictureTest, TextWiderThanThePictureIsClippedAtEveryEdge)
 {
     // Narrower and lower than the text: x is negative and the cells run past the bottom and both sides.
-    for (const auto& [width, height] : {std::pair{100, 30}, {3, 3}, {1, 89}, {0, 0}, {385, 5}}) {
+    for (const auto& [width, height] : {std::pair{100, 30}, {3, 3}, {1, DesignedPictureHeight}, {0, 0}, {DesignedPictureWidth, 5}}) {
         SCOPED_TRACE(width);
         NumberPicture picture(width, height);
         picture.FillRectangle(0, 0, width, height, White);

@@ -52,7 +52,6 @@ std::string CommandOutput(const std::string& command)
     return output;
 }
 
-#include "core/NumberPicture.h"
 
 #include <iterator>
 
@@ -60,11 +59,4 @@ std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path)
 {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void WritePpm(const std::filesystem::path& path, const nomer::NumberPicture& picture)
-{
-    std::ofstream file(path, std::ios::binary);
-    file << "P6\n" << picture.Width() << " " << picture.Height() << "\n255\n";
-    file.write(reinterpret_cast<const char*>(picture.Data()), static_cast<std::streamsize>(picture.Stride()) * picture.Height());
 }

@@ -28,10 +28,4 @@ std::string CommandOutput(const std::string& command);
 #include <cstdint>
 #include <vector>
 
-namespace nomer {
-class NumberPicture;
-}
-
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
-// The picture as a binary PPM, the input format of libjpeg's own cjpeg.
-void WritePpm(const std::filesystem::path& path, const nomer::NumberPicture& picture);

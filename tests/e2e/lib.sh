@@ -42,12 +42,11 @@ wait_until() {
 
 # start_xvfb WIDTH HEIGHT: a server of our own on a free display number, answering before this returns.
 # Each server writes its number into a file of its own: a file shared with an earlier server could still hold
-# that server's number when it is read.
+# that server's number when it is read. -noreset: by default the server resets when its last client leaves,
+# and a client connecting meanwhile (the program, a window manager started after server_answers) is refused.
 start_xvfb() {
   local display_file
   display_file=$(mktemp "$SCRATCH/display.XXXXXX")
-  # -noreset: by default the server resets when its last client leaves, and a client connecting meanwhile
-  # (the program, a window manager started after a check like server_answers) is refused.
   Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp -noreset 3>"$display_file" >"$SCRATCH/xvfb.log" 2>&1 &
   XVFB_PID=$!
   wait_until 10 test -s "$display_file" || fail "Xvfb did not start: $(cat "$SCRATCH/xvfb.log")"
@@ -123,11 +122,15 @@ stop_program() {
 # window_shot OUT.png: the window's client area, exactly as drawn.
 window_shot() { import -window "$WINDOW" -depth 8 "$1"; }
 
-# picture_shot OUT.png: the picture area (8,8 385x89, times SCALE in device pixels) of the window.
+# picture_shot OUT.png: the picture area (at 8,8 in the designed size, times SCALE in device pixels) of the window.
 SCALE=1
+# The designed size comes from the reference renderer; a script without one sets it from its own reference.
+PICTURE_WIDTH= PICTURE_HEIGHT=
+[ ! -x "$RENDER_NUMBER" ] || read -r PICTURE_WIDTH PICTURE_HEIGHT < <("$RENDER_NUMBER" --size)
 picture_shot() {
   window_shot "$SCRATCH/window.png"
-  convert "$SCRATCH/window.png" -crop $((385 * SCALE))x$((89 * SCALE))+$((8 * SCALE))+$((8 * SCALE)) +repage "$1"
+  convert "$SCRATCH/window.png" -crop $((PICTURE_WIDTH * SCALE))x$((PICTURE_HEIGHT * SCALE))+$((8 * SCALE))+$((8 * SCALE)) \
+    +repage "$1"
 }
 
 # same_pixels A B: no pixel differs.
@@ -186,22 +189,37 @@ wait_for_file() { wait_until 5 test -s "$1"; }
 # The serial number of the volume that holds "/", worked out here with the system's own tools
 # (util-linux's blkid, udev's record, coreutils' stat) by the rules the README gives.
 expected_serial() {
-  local line device_number major source type device identity uuid fstype digits id
-  line=$(awk '$5 == "/"' /proc/self/mountinfo | tail -n 1)
-  device_number=$(echo "$line" | awk '{print $3}')
-  major=${device_number%%:*}
-  type=$(echo "$line" | sed 's/.* - //' | awk '{print $1}')
-  source=$(echo "$line" | sed 's/.* - //' | awk '{print $2}')
+  local major minor mount_id source device identity uuid fstype digits id link
+  # The device of "/" as the kernel sees it for this shell, whatever the mount table says about "/".
+  read -r major minor < <(stat -c '%Hd %Ld' /)
+  device=
   if [ "$major" != 0 ]; then
-    device=/dev/$(sed -n 's/^DEVNAME=//p' "/sys/dev/block/$device_number/uevent" 2>/dev/null)
+    device=/dev/$(sed -n 's/^DEVNAME=//p' "/sys/dev/block/$major:$minor/uevent" 2>/dev/null)
   else
-    device=$source
+    # Anonymous device numbers (btrfs, overlayfs, tmpfs): the source of "/"'s own mount entry, by its mount ID.
+    # (awk reads the fdinfo of its own standard input, which is "/" opened as a folder.)
+    mount_id=$(awk '$1 == "mnt_id:" {print $2}' /proc/self/fdinfo/0 2>/dev/null </ || true)
+    source=$(findmnt -rnv -o ID,SOURCE 2>/dev/null | awk -v id="$mount_id" '$1 == id {print $2}' | tail -n 1)
+    source=$(printf '%b' "$source") # findmnt -r writes a space as \x20
+    if [ -b "$source" ]; then
+      device=$source
+      major=$((0x$(stat -c %t "$source"))) minor=$((0x$(stat -c %T "$source")))
+    fi
   fi
   identity=
-  if [ -e "$device" ] && (: <"$device") 2>/dev/null; then
+  if [ -b "$device" ] && [ "$(stat -c '%t:%T' "$device")" = "$(printf '%x:%x' "$major" "$minor")" ] &&
+     (: <"$device") 2>/dev/null; then
     identity=$(blkid -p -o export "$device" 2>/dev/null || true)
-  elif [ -r "/run/udev/data/b$device_number" ]; then
-    identity=$(sed -n 's/^E:ID_FS_\(TYPE\|UUID\)=/\1=/p' "/run/udev/data/b$device_number")
+  elif [ "$major" != 0 ] || [ -b "$device" ]; then
+    if [ -e /run/udev/control ] && [ -r "/run/udev/data/b$major:$minor" ]; then
+      identity=$(sed -n 's/^E:ID_FS_\(TYPE\|UUID\)=/\1=/p' "/run/udev/data/b$major:$minor")
+    fi
+    if [ -z "$identity" ]; then
+      for link in /dev/disk/by-uuid/*; do
+        [ -b "$link" ] && [ "$(stat -L -c '%t:%T' "$link")" = "$(printf '%x:%x' "$major" "$minor")" ] &&
+          { identity="UUID=${link##*/}"; break; }
+      done
+    fi
   fi
   uuid=$(echo "$identity" | sed -n 's/^UUID=//p')
   fstype=$(echo "$identity" | sed -n 's/^TYPE=//p')

@@ -15,7 +15,8 @@ save_as NOMER
 wait_for_file "$SCRATCH/work/NOMER.jpg" || fail "no NOMER.jpg after saving: $(ls -A "$SCRATCH/work")"
 cmp "$SCRATCH/work/NOMER.jpg" "$SCRATCH/reference.jpg" || fail "the saved file is not the reference encoding"
 djpeg -ppm -outfile "$SCRATCH/decoded.ppm" "$SCRATCH/work/NOMER.jpg" || fail "djpeg cannot decode the saved file"
-identify -format '%w x %h' "$SCRATCH/decoded.ppm" | grep -qx '385 x 89' || fail "the decoded file is not 385 x 89"
+[ "$(identify -format '%w x %h' "$SCRATCH/decoded.ppm")" = "$PICTURE_WIDTH x $PICTURE_HEIGHT" ] ||
+  fail "the decoded file is not $PICTURE_WIDTH x $PICTURE_HEIGHT"
 pass "a name typed without extension saved as NOMER.jpg, $(stat -c %s "$SCRATCH/work/NOMER.jpg") bytes, equal to the reference"
 
 visible=$(program_windows)

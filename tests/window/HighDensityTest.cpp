@@ -4,6 +4,7 @@
 #include "core/JpegEncoder.h"
 #include "core/NumberFont.h"
 #include "core/NumberPicture.h"
+#include "tests/support/Pictures.h"
 #include "ui/Unit1.h"
 
 #include <QtTest>
@@ -20,7 +21,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.devicePixelRatioF(), 2.0);
         QCOMPARE(window.size(), QSize(401, 169));
-        QCOMPARE(window.Image1->geometry(), QRect(8, 8, 385, 89));
+        QCOMPARE(window.Image1->geometry(),
+                 QRect(8, 8, nomer::test::DesignedPictureWidth, nomer::test::DesignedPictureHeight));
 
         QTest::mouseClick(window.Button1, Qt::LeftButton);
         const nomer::NumberPicture& picture = window.Image1->Picture();
@@ -28,12 +30,10 @@ private slots:
         QCOMPARE(picture.Height(), 178);
 
         // The same pixels as the core draws at twice the density: a 128-pixel em, cells 16 pixels down.
-        nomer::NumberPicture expected(770, 178);
-        nomer::FillPicture(expected);
-        nomer::NumberFont font(192.0);
-        QCOMPARE(font.EmPixels(), 128);
-        nomer::DrawNumber(expected, font, "0001FFFF", 16);
-        QVERIFY(std::equal(picture.Data(), picture.Data() + picture.Stride() * picture.Height(), expected.Data()));
+        QCOMPARE(nomer::NumberFont(2 * nomer::NumberFont::DesignedPixelsPerInch).EmPixels(), 128);
+        QCOMPARE(nomer::DevicePixels(nomer::NumberTop, 2.0), 16);
+        const nomer::NumberPicture expected = nomer::test::ReferencePicture("0001FFFF", 2.0);
+        QVERIFY(nomer::test::SamePixels(picture, expected));
 
         // Shown one raster pixel per device pixel, not scaled up from a 385 x 89 bitmap.
         const QImage shown = window.Image1->grab().toImage().convertToFormat(QImage::Format_RGB888);

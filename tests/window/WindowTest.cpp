@@ -3,6 +3,7 @@
 #include "core/JpegEncoder.h"
 #include "core/NumberFont.h"
 #include "core/NumberPicture.h"
+#include "tests/support/Pictures.h"
 #include "ui/Unit1.h"
 
 #include <QAccessible>
@@ -27,20 +28,8 @@
 
 namespace {
 
-bool SamePixels(const nomer::NumberPicture& a, const nomer::NumberPicture& b)
-{
-    return a.Width() == b.Width() && a.Height() == b.Height() &&
-           std::equal(a.Data(), a.Data() + a.Stride() * a.Height(), b.Data());
-}
-
-nomer::NumberPicture Reference(const nomer::SerialText& text)
-{
-    nomer::NumberPicture picture(385, 89);
-    nomer::FillPicture(picture);
-    nomer::NumberFont font;
-    nomer::DrawNumber(picture, font, text);
-    return picture;
-}
+using nomer::test::ReferencePicture;
+using nomer::test::SamePixels;
 
 // What the window shows in the picture area, read back from its rendering.
 bool ScreenShows(TForm1& window, const nomer::NumberPicture& picture)
@@ -145,7 +134,8 @@ private slots:
         TForm1 window;
         QCOMPARE(Form1, &window);
         QCOMPARE(window.windowTitle(), QString::fromUtf8("ОПРЕДЕЛЕНИЕ СЕРИЙНОГО НОМЕРА ДИСКА C:\\"));
-        QCOMPARE(window.Image1->geometry(), QRect(8, 8, 385, 89));
+        QCOMPARE(window.Image1->geometry(),
+                 QRect(8, 8, nomer::test::DesignedPictureWidth, nomer::test::DesignedPictureHeight));
         QCOMPARE(window.Button1->geometry(), QRect(8, 104, 385, 25));
         QCOMPARE(window.Button2->geometry(), QRect(8, 136, 385, 25));
         QCOMPARE(window.Button1->text(), QString::fromUtf8("ОПРЕДЕЛИТЬ НОМЕР ДИСКА C:\\"));
@@ -194,19 +184,18 @@ private slots:
         window.SetSerialSource([] { return nomer::SerialText("0001FFFF"); });
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        nomer::NumberPicture blank(385, 89);
-        nomer::FillPicture(blank);
+        const nomer::NumberPicture blank = ReferencePicture();
         QVERIFY(SamePixels(window.Image1->Picture(), blank));
         QVERIFY(ScreenShows(window, blank));
 
         QTest::mouseClick(window.Button1, Qt::LeftButton);
-        QVERIFY(SamePixels(window.Image1->Picture(), Reference("0001FFFF")));
-        QVERIFY(ScreenShows(window, Reference("0001FFFF")));
+        QVERIFY(SamePixels(window.Image1->Picture(), ReferencePicture("0001FFFF")));
+        QVERIFY(ScreenShows(window, ReferencePicture("0001FFFF")));
 
         // The number is asked for afresh on every press.
         window.SetSerialSource([] { return nomer::SerialText("ABCDEF01"); });
         QTest::keyClick(window.Button1, Qt::Key_Space);
-        QVERIFY(ScreenShows(window, Reference("ABCDEF01")));
+        QVERIFY(ScreenShows(window, ReferencePicture("ABCDEF01")));
     }
 
     void EnterKeypadEnterAndSpacePressTheFocusedButton_data()
@@ -228,7 +217,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
-        QVERIFY(ScreenShows(window, Reference("0001FFFF")));
+        QVERIFY(ScreenShows(window, ReferencePicture("0001FFFF")));
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), window.Button2);
@@ -262,7 +251,7 @@ private slots:
     {
         // Contents that contradict the names: a lookup that read the files would name the other type.
         QTemporaryDir folder;
-        const QByteArray jpeg = Encoded(Reference("0001FFFF"));
+        const QByteArray jpeg = Encoded(ReferencePicture("0001FFFF"));
         for (const auto& [name, bytes] : {std::pair{QStringLiteral("picture"), jpeg},
                                           std::pair{QStringLiteral("notes.jpg"), QByteArray("plain words\n")}}) {
             QFile file(folder.filePath(name));
@@ -333,13 +322,11 @@ private slots:
         QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(seen.modality, Qt::WindowModal);
         QCOMPARE(seen.transientParent, window.windowHandle());
-        nomer::NumberPicture blank(385, 89);
-        nomer::FillPicture(blank);
-        QVERIFY(SamePixels(window.Image1->Picture(), blank)); // the failed press drew nothing
+        QVERIFY(SamePixels(window.Image1->Picture(), ReferencePicture())); // the failed press drew nothing
 
         window.SetSerialSource([] { return nomer::SerialText("1234ABCD"); });
         QTest::mouseClick(window.Button1, Qt::LeftButton);
-        QVERIFY(ScreenShows(window, Reference("1234ABCD")));
+        QVERIFY(ScreenShows(window, ReferencePicture("1234ABCD")));
     }
 
     void TheSecondButtonSavesThePictureAsItIsNowWhereTheUserChooses()
@@ -360,16 +347,14 @@ private slots:
         QCOMPARE(seen.suffix, QStringLiteral("jpg"));
         QVERIFY(seen.saveMode);
         QVERIFY(!seen.asksBeforeReplacing);
-        nomer::NumberPicture blank(385, 89);
-        nomer::FillPicture(blank);
-        QCOMPARE(FileBytes(folder.filePath(QStringLiteral("NOMER.jpg"))), Encoded(blank));
+        QCOMPARE(FileBytes(folder.filePath(QStringLiteral("NOMER.jpg"))), Encoded(ReferencePicture()));
 
         // After it: the number, under the offered name, offered again whatever was chosen before.
         QTest::mouseClick(window.Button1, Qt::LeftButton);
         AnswerNextSaveDialog(seen, SaveAs(folder.path(), QStringLiteral("NOMER_C.JPG")));
         QTest::mouseClick(window.Button2, Qt::LeftButton);
         QCOMPARE(seen.offered, QStringLiteral("NOMER_C.JPG"));
-        const QByteArray number = Encoded(Reference("0001FFFF"));
+        const QByteArray number = Encoded(ReferencePicture("0001FFFF"));
         QCOMPARE(FileBytes(folder.filePath(QStringLiteral("NOMER_C.JPG"))), number);
 
         // Over an existing file, without a question; saving twice gives identical files.
@@ -441,7 +426,7 @@ private slots:
               before.heap / 1024, after.heap / 1024);
         QVERIFY(after.resident - before.resident < 1024 * 1024);
         QVERIFY(after.heap - before.heap < 1024 * 1024);
-        QCOMPARE(FileBytes(folder.filePath(QStringLiteral("NOMER_C.JPG"))), Encoded(Reference("E82C3301")));
+        QCOMPARE(FileBytes(folder.filePath(QStringLiteral("NOMER_C.JPG"))), Encoded(ReferencePicture("E82C3301")));
     }
 
     void AnErrorEscapingAnyEventHandlerReachesTheErrorBox()

@@ -1,0 +1,52 @@
+# The Windows program: core/ with its Windows parts, the Win32 window, its tests under Wine and a zip.
+# Everything is linked statically, so nomer.exe needs no DLL beyond Windows' own.
+
+enable_language(RC)
+add_link_options(-static -s)
+add_compile_definitions(UNICODE _UNICODE NOMINMAX)
+
+# libjpeg-turbo, the release the Linux build links, built from Debian's source package with its SIMD code
+# (nasm): the float DCT's bytes then equal the Linux build's.
+include(ExternalProject)
+set(LIBJPEG_TURBO_DIR ${CMAKE_BINARY_DIR}/libjpeg-turbo)
+find_program(NASM nasm REQUIRED)
+ExternalProject_Add(libjpeg_turbo
+  PREFIX ${LIBJPEG_TURBO_DIR}
+  SOURCE_DIR ${LIBJPEG_TURBO_DIR}/source
+  INSTALL_DIR ${LIBJPEG_TURBO_DIR}/install
+  DOWNLOAD_COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/fetch-libjpeg-turbo.sh <SOURCE_DIR>
+  UPDATE_COMMAND ""
+  CMAKE_GENERATOR Ninja
+  CMAKE_ARGS
+    -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
+    -DCMAKE_BUILD_TYPE=Release
+    -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>
+    -DCMAKE_ASM_NASM_COMPILER=${NASM}
+    -DENABLE_SHARED=0 -DWITH_TURBOJPEG=0 -DREQUIRE_SIMD=1 -Wno-dev
+  BUILD_BYPRODUCTS <INSTALL_DIR>/lib/libjpeg.a)
+file(MAKE_DIRECTORY ${LIBJPEG_TURBO_DIR}/install/include)
+add_library(JPEG::JPEG STATIC IMPORTED)
+set_target_properties(JPEG::JPEG PROPERTIES
+  IMPORTED_LOCATION ${LIBJPEG_TURBO_DIR}/install/lib/libjpeg.a
+  INTERFACE_INCLUDE_DIRECTORIES ${LIBJPEG_TURBO_DIR}/install/include)
+
+add_subdirectory(core)
+# The core's encoder needs the library's headers before it compiles.
+add_dependencies(nomer_core libjpeg_turbo)
+add_subdirectory(win32)
+if(BUILD_TESTING)
+  add_subdirectory(tests/windows)
+endif()
+option(NOMER_BENCHMARKS "Build the start-up benchmark in bench/windows" ON)
+if(NOMER_BENCHMARKS)
+  add_subdirectory(bench/windows)
+endif()
+
+# The zip: nomer-<version>-win64.zip holding nomer.exe.
+install(TARGETS nomer RUNTIME DESTINATION .)
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME nomer)
+set(CPACK_PACKAGE_VENDOR "nomer")
+set(CPACK_PACKAGE_FILE_NAME nomer-${PROJECT_VERSION}-win64)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+include(CPack)

@@ -1,0 +1,86 @@
+// The number's glyphs from GDI: "Arial" bold as Windows maps it, 8-bit coverage from GetGlyphOutlineW.
+#include "core/GlyphSource.h"
+#include "core/WinHandles.h"
+
+#include <algorithm>
+
+namespace nomer {
+
+namespace {
+
+// GGO_GRAY8_BITMAP gives 65 levels, 0 to 64.
+constexpr unsigned GrayLevels = 64;
+
+class GdiGlyphSource final : public GlyphSource {
+public:
+    explicit GdiGlyphSource(int emPixels)
+        : font_(CreateFontW(-emPixels, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_ONLY_PRECIS,
+                            CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial")),
+          context_(CreateCompatibleDC(nullptr))
+    {
+        if (!context_ || !font_ || SelectObject(context_.get(), font_.get()) == nullptr)
+            throw FontError();
+        // The context is ours alone: the font stays selected for its whole life.
+        TEXTMETRICW metrics{};
+        if (!GetTextMetricsW(context_.get(), &metrics))
+            throw FontError();
+        ascent_ = metrics.tmAscent;
+        descent_ = metrics.tmDescent;
+        wchar_t face[LF_FACESIZE] = {};
+        const int length = GetTextFaceW(context_.get(), LF_FACESIZE, face);
+        for (int index = 0; index < length && face[index] != 0; ++index)
+            origin_.push_back(face[index] < 0x80 ? static_cast<char>(face[index]) : '?');
+    }
+
+    int Ascent() const override { return ascent_; }
+    int Descent() const override { return descent_; }
+    std::string Origin() const override { return origin_; }
+
+    Glyph Render(char character) override
+    {
+        const UINT code = static_cast<unsigned char>(character);
+        const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+        GLYPHMETRICS metrics{};
+        const DWORD size = GetGlyphOutlineW(context_.get(), code, GGO_GRAY8_BITMAP, &metrics, 0, nullptr, &identity);
+        if (size == GDI_ERROR)
+            throw FontError();
+        Glyph glyph;
+        glyph.advance = metrics.gmCellIncX;
+        if (size == 0) // a blank glyph: an advance and no ink
+            return glyph;
+        std::vector<std::uint8_t> bits(size);
+        if (GetGlyphOutlineW(context_.get(), code, GGO_GRAY8_BITMAP, &metrics, size, bits.data(), &identity) ==
+            GDI_ERROR)
+            throw FontError();
+        glyph.left = metrics.gmptGlyphOrigin.x;
+        glyph.top = metrics.gmptGlyphOrigin.y;
+        glyph.width = static_cast<int>(metrics.gmBlackBoxX);
+        glyph.rows = static_cast<int>(metrics.gmBlackBoxY);
+        const std::size_t pitch = (metrics.gmBlackBoxX + 3u) & ~3u; // rows are DWORD-aligned
+        glyph.coverage.resize(static_cast<std::size_t>(glyph.width) * glyph.rows);
+        for (int row = 0; row < glyph.rows; ++row)
+            for (int column = 0; column < glyph.width; ++column) {
+                const unsigned level = std::min<unsigned>(bits[row * pitch + column], GrayLevels);
+                glyph.coverage[static_cast<std::size_t>(row) * glyph.width + column] =
+                    static_cast<std::uint8_t>((level * 255u + GrayLevels / 2) / GrayLevels);
+            }
+        return glyph;
+    }
+
+private:
+    // Declared in this order so that the context, which holds the font selected, goes first.
+    UniqueFont font_;
+    UniqueMemoryDeviceContext context_;
+    std::string origin_;
+    int ascent_ = 0;
+    int descent_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<GlyphSource> OpenNumberFace(int emPixels)
+{
+    return std::make_unique<GdiGlyphSource>(emPixels);
+}
+
+} // namespace nomer

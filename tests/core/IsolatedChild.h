@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+// Runs body in a forked child, for identities, limits and mounts that must not touch the test itself.
+// The child's answer comes back as text: what body returned; "skip: <why>" where body says the machine
+// refuses what it needs; "error: <message>" for an exception; "hang" when the child has not answered within
+// the time limit (it is then killed); "killed: <signal>" when a signal ended it without an answer; "crash"
+// when it ended without an answer otherwise.
+std::string RunInChild(const std::function<std::string()>& body, int timeLimitSeconds = 60);
+
+// The same in a child that has a private mount namespace of its own, so that what it mounts is seen by
+// nobody else and goes away with it; "skip: <why>" where the machine refuses namespaces.
+std::string RunInPrivateMountNamespace(const std::function<std::string()>& body, int timeLimitSeconds = 60);
+
+// Inside such a child: runs a mount command, or answers "skip: ..." through the exception it throws.
+void MountOrSkip(const std::string& command);
+
+struct SkipInChild {
+    std::string reason;
+};

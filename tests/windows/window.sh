@@ -1,0 +1,114 @@
+# nomer.exe end to end under Wine, on an Xvfb server with openbox: the window, the picture, the keyboard, the
+# save dialog and the error box, checked on screen (screenshots, X properties) and from inside Wine (a probe).
+# Usage: window.sh TEMPLATE nomer.exe window_probe.exe encode_picture.exe
+source "$(dirname "$0")/desktop.sh" "$@"
+
+Serial=1234ABCD
+Caption='ОПРЕДЕЛЕНИЕ СЕРИЙНОГО НОМЕРА ДИСКА C:\'
+
+start_desktop
+set_drive_c_serial "$Serial"
+start_nomer
+
+# The window: caption, client size, placement by the formula with the real outer size, icon.
+wait_until 5 test "$(xprop -id "$WINDOW" _NET_WM_NAME | sed 's/^[^"]*"//; s/"$//; s/\\\\/\\/g')" = "$Caption" ||
+  fail "caption: $(xprop -id "$WINDOW" _NET_WM_NAME)"
+pass "caption"
+geometry=$(xwininfo -id "$WINDOW")
+[ "$(client_size_on_screen)" = 401x169 ] || fail "the client area on screen is not 401x169: $geometry"
+probe_is client 401x169 || fail "Windows sees a client area of $(probe client)"
+IFS=, read -r left top width height <<<"$(probe outer)"
+IFS=x read -r screen_width screen_height <<<"$(probe screen)"
+[ "$left" -eq $(((screen_width - width) / 2)) ] && [ "$top" -eq $(((screen_height - height - 28) / 2)) ] ||
+  fail "outer $left,$top ${width}x$height is not centred on ${screen_width}x$screen_height"
+client_x=$(echo "$geometry" | awk '/Absolute upper-left X:/ {print $4}')
+[ "$client_x" -ge "$left" ] && [ "$client_x" -lt $((left + width)) ] || fail "the client area is not inside the frame"
+pass "client 401x169, outer ${width}x$height at $left,$top: centred on ${screen_width}x$screen_height"
+# Wine hands the window manager the MAINICON pixels; xprop draws light pixels as "░", dark ones as "▓".
+xprop -id "$WINDOW" _NET_WM_ICON >"$SCRATCH/icon.txt"
+grep -q 'Icon (32 x 32)' "$SCRATCH/icon.txt" || fail "the window manager got no 32x32 icon: $(head -c 300 "$SCRATCH/icon.txt")"
+sed -n '/Icon (32 x 32)/,+32p' "$SCRATCH/icon.txt" | tail -n 32 | sed 's/^[[:space:]]*//; s/░/X/g; s/▓/./g' >"$SCRATCH/icon-rows.txt"
+grep -o '"[.X]\{32\}"' "$here/../../resources/nomer.xpm" | tr -d '"' >"$SCRATCH/xpm-rows.txt"
+cmp -s "$SCRATCH/icon-rows.txt" "$SCRATCH/xpm-rows.txt" || fail "the icon is not the snowflake: $(cat "$SCRATCH/icon-rows.txt")"
+pass "the icon is the 32x32 snowflake"
+probe resize >/dev/null
+[ "$(probe outer)" = "$left,$top,$width,$height" ] || fail "the frozen window was resized to $(probe outer)"
+pass "the size is frozen"
+
+# The picture: blank at first, then the number in the GDI glyphs the core draws.
+probe_is picture 385x89 || fail "the picture area is $(probe picture), not 385x89"
+"$WINE" "$ENCODE_PICTURE" "" "$(unix_to_windows "$SCRATCH/blank.ppm")" "$(unix_to_windows "$SCRATCH/blank.jpg")" \
+  >/dev/null 2>&1 || fail "no blank reference picture"
+read -r PICTURE_WIDTH PICTURE_HEIGHT < <(identify -format '%w %h\n' "$SCRATCH/blank.ppm")
+convert "$SCRATCH/blank.ppm" "$SCRATCH/blank.png"
+wait_for_picture "$SCRATCH/blank.png" || fail "the picture is not blank at start"
+pass "blank picture"
+wait_until 5 probe_is focus_id 101 || fail "the focus does not start on Button1 ($(probe focus_id))"
+"$WINE" "$ENCODE_PICTURE" "$Serial" "$(unix_to_windows "$SCRATCH/reference.ppm")" \
+  "$(unix_to_windows "$SCRATCH/reference.jpg")" >/dev/null 2>&1 || fail "no reference picture"
+convert "$SCRATCH/reference.ppm" "$SCRATCH/reference.png"
+click 196 116
+wait_for_picture "$SCRATCH/reference.png" || fail "Button1 did not draw $Serial as the core draws it"
+probe_is picture_text "$Serial" || fail "the picture's text for screen readers is '$(probe picture_text)'"
+pass "Button1 draws $Serial, and the picture's text says it"
+
+# The keyboard: Tab moves between the two buttons only.
+xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
+for expected in 102 101 102; do
+  press Tab
+  wait_until 5 probe_is focus_id "$expected" || fail "Tab gave the focus to $(probe focus_id), not $expected"
+done
+pass "Tab moves between the buttons"
+
+# Enter on the focused Button2 opens the save dialog; an ASCII name typed there saves the screen's picture.
+dialog_by_enter() {
+  DIALOG=
+  press Return
+  wait_until 10 dialog_shown || fail "Enter on Button2 opened no save dialog"
+  wait_until 5 xdotool windowfocus --sync "$DIALOG" || fail "the save dialog takes no focus"
+}
+type_name() {
+  xdotool key ctrl+a
+  xdotool type --delay 30 "$1"
+  close_dialog Return
+}
+dialog_by_enter
+type_name "$(unix_to_windows "$SCRATCH/work/saved")"
+wait_for_file "$SCRATCH/work/saved.jpg" || fail "nothing saved: $(ls "$SCRATCH/work")"
+picture_shot "$SCRATCH/screen.png"
+convert "$SCRATCH/screen.png" "$SCRATCH/screen.ppm"
+cjpeg -quality 100 -dct float -outfile "$SCRATCH/screen.jpg" "$SCRATCH/screen.ppm"
+cmp -s "$SCRATCH/work/saved.jpg" "$SCRATCH/screen.jpg" || fail "the saved file is not the JPEG of the screen's picture"
+[ "$(ls "$SCRATCH/work")" = saved.jpg ] || fail "stray files: $(ls "$SCRATCH/work")"
+pass "Enter opens the dialog; \"saved\" became saved.jpg, equal to cjpeg's JPEG of the screen's picture"
+
+# Cancel does nothing.
+wait_until 5 probe_is focus_id 102 || fail "the focus did not come back to Button2"
+dialog_by_enter
+close_dialog Escape
+[ "$(ls "$SCRATCH/work")" = saved.jpg ] || fail "cancel wrote something: $(ls "$SCRATCH/work")"
+pass "cancel writes nothing"
+
+# A missing folder: the error box, captioned "nomer", over the window; the program runs on.
+dialog_by_enter
+missing=$(unix_to_windows "$SCRATCH/work/missing/x.jpg")
+type_name "$missing"
+wait_until 10 probe_is box_title nomer || fail "no error box captioned nomer"
+text=$(probe box_text)
+case $text in
+  "Cannot create file \"$missing\". "*.) pass "error box: $text" ;;
+  *) fail "error box text: $text" ;;
+esac
+box=$(program_windows | grep -vx "$WINDOW" | head -n 1)
+xdotool windowfocus --sync "$box" 2>/dev/null || true
+press Return
+wait_until 5 test -z "$(probe box_title)" || fail "the error box did not close"
+kill -0 "$PROGRAM_PID" || fail "the program ended after the error"
+pass "the program runs on after the error"
+
+# Closing the window ends the program.
+xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
+xdotool key alt+F4
+wait_until 10 program_ended || fail "the program did not end when its window was closed"
+PROGRAM_PID=
+pass "closing the window ends the program"

@@ -1,0 +1,32 @@
+# Shared by the Windows tests: Wine in a private prefix of our own, made from a prepared template.
+# Usage: source wine.sh TEMPLATE   (the template is made by prepare_prefix.sh)
+set -euo pipefail
+
+WINE_TEMPLATE=$1
+# Debian's wine64 keeps its loader and server in /usr/lib/wine.
+export PATH=/usr/lib/wine:$PATH
+WINE=/usr/lib/wine/wine64
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+WINE_SCRATCH=$(mktemp -d /tmp/nomer-wine-XXXXXX)
+export WINEPREFIX=$WINE_SCRATCH/prefix
+
+wine_cleanup() {
+  set +e
+  wineserver -k 2>/dev/null
+  wineserver -w 2>/dev/null
+  rm -rf "$WINE_SCRATCH"
+  return 0
+}
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+pass() { echo "ok: $*"; }
+
+[ -f "$WINE_TEMPLATE/system.reg" ] || fail "no prepared Wine prefix in $WINE_TEMPLATE"
+cp -a "$WINE_TEMPLATE" "$WINEPREFIX"
+
+# set_drive_c_serial HEX: drive C:'s serial as Wine reports it, read when the Wine server starts.
+set_drive_c_serial() {
+  printf '%x\n' "0x$1" >"$WINEPREFIX/drive_c/.windows-serial"
+  wineserver -k 2>/dev/null || true
+  wineserver -w
+}

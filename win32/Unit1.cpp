@@ -1,0 +1,450 @@
+#include "win32/Unit1.h"
+
+#include "core/Error.h"
+#include "core/ErrorBoxText.h"
+#include "core/FileSaving.h"
+#include "core/JpegEncoder.h"
+#include "core/WinText.h"
+#include "core/WindowPlacement.h"
+
+#include <commdlg.h>
+
+#include <filesystem>
+#include <new>
+#include <utility>
+#include <vector>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+using namespace std::literals;
+
+constexpr wchar_t FormClassName[] = L"TForm1";
+constexpr wchar_t ImageClassName[] = L"TImage";
+constexpr int Button1Id = 101;
+constexpr int Button2Id = 102;
+
+// The form description, in pixels at 96 pixels per inch.
+struct Bounds {
+    int left, top, width, height;
+};
+constexpr Bounds Form1Bounds{549, 143, 414, 211};
+constexpr Bounds Image1Bounds{8, 8, 385, 89};
+constexpr Bounds Button1Bounds{8, 104, 385, 25};
+constexpr Bounds Button2Bounds{8, 136, 385, 25};
+constexpr int FormFontPoints = 8; // "MS Sans Serif", height -11 at 96 pixels per inch
+constexpr wchar_t FormFontFace[] = L"MS Sans Serif";
+constexpr int DesignPixelsPerInch = 96;
+
+const char Form1Caption[] = "ОПРЕДЕЛЕНИЕ СЕРИЙНОГО НОМЕРА ДИСКА C:\\";
+const char Button1Caption[] = "ОПРЕДЕЛИТЬ НОМЕР ДИСКА C:\\";
+const char Button2Caption[] = "СОХРАНИТЬ НОМЕР, КАК ФАЙЛ  NOMER_C.JPG";
+
+// The window's pixels per inch: per monitor where the system knows (Windows 10 and later), else the system's.
+UINT PixelsPerInch(HWND window)
+{
+    using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+    const FARPROC procedure = GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow");
+    if (procedure != nullptr)
+        if (const UINT dpi = reinterpret_cast<GetDpiForWindowFunction>(reinterpret_cast<void*>(procedure))(window))
+            return dpi;
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : DesignPixelsPerInch;
+}
+
+// The application's title: the executable's name without its extension.
+std::wstring ApplicationTitle()
+{
+    std::vector<wchar_t> path(MAX_PATH);
+    DWORD length = 0;
+    while ((length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()))) == path.size())
+        path.resize(path.size() * 2);
+    return std::filesystem::path(std::wstring(path.data(), length)).stem().wstring();
+}
+
+// A control's bounds in its parent's client coordinates.
+RECT BoundsInParent(HWND control)
+{
+    RECT bounds{};
+    GetWindowRect(control, &bounds);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&bounds), 2);
+    return bounds;
+}
+
+class PaintScope {
+public:
+    explicit PaintScope(HWND window) : window_(window) { context_ = BeginPaint(window, &paint_); }
+    PaintScope(const PaintScope&) = delete;
+    PaintScope& operator=(const PaintScope&) = delete;
+    ~PaintScope() { EndPaint(window_, &paint_); }
+    HDC Context() const { return context_; }
+
+private:
+    HWND window_;
+    PAINTSTRUCT paint_{};
+    HDC context_ = nullptr;
+};
+
+} // namespace
+
+// The window as the fitting sees it: the real outer size from GetWindowRect, the client size from
+// GetClientRect, each step through SetWindowPos; the limits are kept by WM_GETMINMAXINFO.
+class FormFrame final : public nomer::PlacedWindow {
+public:
+    explicit FormFrame(TForm1& form) : form_(form) {}
+    int Width() const override { return Outer().right - Outer().left; }
+    int Height() const override { return Outer().bottom - Outer().top; }
+    int ClientWidth() const override { return Client().right; }
+    int ClientHeight() const override { return Client().bottom; }
+    void SetWidth(int width) override { Resize(width, Height()); }
+    void SetHeight(int height) override { Resize(Width(), height); }
+    void SetMaxHeight(int height) override { form_.maxHeight_ = height; }
+    void SetMinHeight(int height) override { form_.minHeight_ = height; }
+    void SetMaxWidth(int width) override { form_.maxWidth_ = width; }
+    void SetMinWidth(int width) override { form_.minWidth_ = width; }
+    void SetLeft(int left) override { Move(left, Outer().top); }
+    void SetTop(int top) override { Move(Outer().left, top); }
+
+private:
+    RECT Outer() const
+    {
+        RECT rect{};
+        GetWindowRect(form_.Handle, &rect);
+        return rect;
+    }
+    RECT Client() const
+    {
+        RECT rect{};
+        GetClientRect(form_.Handle, &rect);
+        return rect;
+    }
+    void Resize(int width, int height)
+    {
+        SetWindowPos(form_.Handle, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    void Move(int left, int top)
+    {
+        SetWindowPos(form_.Handle, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+    TForm1& form_;
+};
+
+// --- TImage ---
+
+nomer::NumberPicture& TImage::Raster()
+{
+    if (!created_) {
+        RECT client{};
+        GetClientRect(Handle, &client);
+        picture_ = nomer::NumberPicture(client.right, client.bottom);
+        created_ = true;
+    }
+    return picture_;
+}
+
+void TImage::Changed()
+{
+    InvalidateRect(Handle, nullptr, FALSE);
+}
+
+void TImage::FillPicture()
+{
+    nomer::FillPicture(Raster());
+    Changed();
+}
+
+void TImage::DrawNumber(nomer::NumberFont& font, const nomer::SerialText& text, int top)
+{
+    nomer::DrawNumber(Raster(), font, text, top);
+    // Screen readers read the number from the picture control's text.
+    SetWindowTextW(Handle, nomer::Utf16FromUtf8(text).c_str());
+    Changed();
+}
+
+void TImage::Paint(HDC context) const
+{
+    if (picture_.Width() == 0 || picture_.Height() == 0)
+        return;
+    // GDI takes 32-bit blue-green-red rows; the picture holds red-green-blue ones.
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(picture_.Width()) * picture_.Height() * 4);
+    std::uint8_t* out = rows.data();
+    for (int y = 0; y < picture_.Height(); ++y) {
+        const std::uint8_t* in = picture_.Row(y);
+        for (int x = 0; x < picture_.Width(); ++x, in += 3, out += 4) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+            out[3] = 0;
+        }
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = picture_.Width();
+    info.bmiHeader.biHeight = -picture_.Height(); // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    SetDIBitsToDevice(context, 0, 0, static_cast<DWORD>(picture_.Width()), static_cast<DWORD>(picture_.Height()), 0, 0,
+                      0, static_cast<UINT>(picture_.Height()), rows.data(), &info, DIB_RGB_COLORS);
+}
+
+// --- TSaveDialog ---
+
+bool TSaveDialog::Execute(HWND owner)
+{
+    if (!library_)
+        // Only from the system folder, never from the working directory.
+        library_.reset(LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    const FARPROC procedure = library_ ? GetProcAddress(library_.get(), "GetSaveFileNameW") : nullptr;
+    if (procedure == nullptr)
+        throw nomer::Error("Cannot load comdlg32.dll. " + nomer::SystemErrorText(GetLastError()));
+    const auto getSaveFileName = reinterpret_cast<BOOL(WINAPI*)(OPENFILENAMEW*)>(reinterpret_cast<void*>(procedure));
+    std::wstring file = FileName;
+    file.resize(32768, L'\0'); // room for the longest path Windows takes
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = owner;
+    dialog.lpstrFilter = Filter.c_str();
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = static_cast<DWORD>(file.size());
+    dialog.lpstrDefExt = DefaultExt.c_str();
+    // No overwrite prompt: an existing file is replaced without a question.
+    dialog.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
+    if (!getSaveFileName(&dialog))
+        return false;
+    FileName = file.c_str();
+    return true;
+}
+
+// --- TForm1 ---
+
+TForm1::TForm1(HINSTANCE instance) : instance_(instance)
+{
+    Form1 = this;
+    WNDCLASSEXW formClass{};
+    formClass.cbSize = sizeof formClass;
+    formClass.lpfnWndProc = StaticWindowProcedure;
+    formClass.hInstance = instance;
+    formClass.hIcon = LoadIconW(instance, L"MAINICON");
+    formClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    formClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    formClass.lpszClassName = FormClassName;
+    WNDCLASSEXW imageClass{};
+    imageClass.cbSize = sizeof imageClass;
+    imageClass.lpfnWndProc = ImageWindowProcedure;
+    imageClass.hInstance = instance;
+    imageClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    imageClass.lpszClassName = ImageClassName;
+    if (!RegisterClassExW(&formClass) || !RegisterClassExW(&imageClass))
+        throw nomer::Error("Cannot register the window class");
+
+    // Created hidden; the message loop's Show makes it visible after FormCreate.
+    Handle = CreateWindowExW(0, FormClassName, nomer::Utf16FromUtf8(Form1Caption).c_str(), WS_OVERLAPPEDWINDOW,
+                             Form1Bounds.left, Form1Bounds.top, Form1Bounds.width, Form1Bounds.height, nullptr,
+                             nullptr, instance, this);
+    if (Handle == nullptr)
+        throw nomer::Error("Cannot create the window");
+    // The icon for the task bar and the title bar, 32 x 32 and the system's small size, from MAINICON.
+    for (const auto& [which, size] : {std::pair{ICON_BIG, SM_CXICON}, std::pair{ICON_SMALL, SM_CXSMICON}})
+        SendMessageW(Handle, WM_SETICON, which,
+                     reinterpret_cast<LPARAM>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(size),
+                                                         GetSystemMetrics(size), LR_SHARED)));
+    // The form is laid out at 96 pixels per inch and scaled to the screen it starts on.
+    dpi_ = PixelsPerInch(Handle);
+    SetWindowPos(Handle, nullptr, Scaled(Form1Bounds.left), Scaled(Form1Bounds.top), Scaled(Form1Bounds.width),
+                 Scaled(Form1Bounds.height), SWP_NOZORDER | SWP_NOACTIVATE);
+    formFont_.reset(CreateFontW(-MulDiv(FormFontPoints, static_cast<int>(dpi_), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                                FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                DEFAULT_PITCH | FF_DONTCARE, FormFontFace));
+
+    const auto createChild = [&](const wchar_t* className, const char* text, DWORD style, const Bounds& bounds,
+                                 int id) {
+        const HWND child = CreateWindowExW(0, className, nomer::Utf16FromUtf8(text).c_str(), WS_CHILD | WS_VISIBLE | style,
+                                           Scaled(bounds.left), Scaled(bounds.top), Scaled(bounds.width),
+                                           Scaled(bounds.height), Handle, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                           instance, nullptr);
+        if (child == nullptr)
+            throw nomer::Error("Cannot create the window");
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(formFont_.get()), FALSE);
+        return child;
+    };
+    // In tab order: the picture takes no focus, then Button1 (0) and Button2 (1).
+    Image1.Handle = createChild(ImageClassName, "", 0, Image1Bounds, 0);
+    Button1 = createChild(L"BUTTON", Button1Caption, WS_TABSTOP | BS_PUSHBUTTON, Button1Bounds, Button1Id);
+    Button2 = createChild(L"BUTTON", Button2Caption, WS_TABSTOP | BS_PUSHBUTTON, Button2Bounds, Button2Id);
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    if (Handle != nullptr)
+        DestroyWindow(Handle);
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+int TForm1::Scaled(int designPixels) const
+{
+    return MulDiv(designPixels, static_cast<int>(dpi_), DesignPixelsPerInch);
+}
+
+void TForm1::Show(int how)
+{
+    ShowWindow(Handle, how);
+    UpdateWindow(Handle);
+    SetFocus(Button1);
+}
+
+void TForm1::FormCreate()
+{
+    FormFrame frame(*this);
+    const RECT button2 = BoundsInParent(Button2);
+    nomer::FitClientArea(frame, button2.right + Scaled(nomer::ClientMargin), button2.bottom + Scaled(nomer::ClientMargin));
+    nomer::FreezeWindowSize(frame);
+    nomer::CenterOnScreen(frame, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    Image1.FillPicture();
+}
+
+void TForm1::Button1Click()
+{
+    const nomer::SerialText text = nomer::DriveCSerialText();
+    Image1.FillPicture();
+    if (!numberFont_)
+        numberFont_.emplace(static_cast<double>(dpi_));
+    Image1.DrawNumber(*numberFont_, text, Scaled(nomer::NumberTop));
+}
+
+void TForm1::Button2Click()
+{
+    SaveDialog1.Filter = L"JPG\0*.jpg\0\0"s;
+    SaveDialog1.DefaultExt = L"jpg";
+    SaveDialog1.FileName = L"NOMER_C.JPG";
+    if (!SaveDialog1.Execute(Handle))
+        return;
+    const nomer::JpegStream stream = nomer::EncodeJpeg(Image1.Picture());
+    nomer::SaveFile(nomer::Utf8FromUtf16(SaveDialog1.FileName), stream);
+}
+
+bool TForm1::HandleKey(const MSG& message)
+{
+    if (message.message != WM_KEYDOWN || message.wParam != VK_RETURN)
+        return false;
+    const HWND focus = GetFocus();
+    if (focus != Button1 && focus != Button2)
+        return false;
+    SendMessageW(Handle, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(focus), BN_CLICKED), reinterpret_cast<LPARAM>(focus));
+    return true;
+}
+
+void TForm1::ShowError(const char* message) noexcept
+{
+    try {
+        MessageBoxW(Handle, nomer::Utf16FromUtf8(nomer::ErrorBoxText(message)).c_str(), ApplicationTitle().c_str(),
+                    MB_ICONERROR | MB_OK);
+    } catch (...) {
+        // Out of memory even for the message: say so without allocating.
+        MessageBoxW(Handle, L"Out of memory.", L"nomer", MB_ICONERROR | MB_OK);
+    }
+}
+
+template <typename Handler>
+void TForm1::RunHandler(Handler handler) noexcept
+{
+    try {
+        handler();
+    } catch (const std::bad_alloc&) {
+        ShowError("Out of memory");
+    } catch (const std::exception& error) {
+        ShowError(error.what());
+    } catch (...) {
+        ShowError("Unknown error");
+    }
+}
+
+LRESULT TForm1::WindowProcedure(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+        if (HIWORD(wParam) == BN_CLICKED) {
+            if (LOWORD(wParam) == Button1Id)
+                RunHandler([this] { Button1Click(); });
+            else if (LOWORD(wParam) == Button2Id)
+                RunHandler([this] { Button2Click(); });
+            return 0;
+        }
+        break;
+    case WM_GETMINMAXINFO: {
+        auto& limits = *reinterpret_cast<MINMAXINFO*>(lParam);
+        if (minWidth_ > 0)
+            limits.ptMinTrackSize.x = minWidth_;
+        if (minHeight_ > 0)
+            limits.ptMinTrackSize.y = minHeight_;
+        if (maxWidth_ > 0)
+            limits.ptMaxTrackSize.x = limits.ptMaxSize.x = maxWidth_;
+        if (maxHeight_ > 0)
+            limits.ptMaxTrackSize.y = limits.ptMaxSize.y = maxHeight_;
+        return 0;
+    }
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            const HWND focus = GetFocus();
+            if (focus == Button1 || focus == Button2)
+                focused_ = focus;
+        }
+        break;
+    case WM_SETFOCUS:
+        SetFocus(focused_ != nullptr ? focused_ : Button1);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    case WM_NCDESTROY:
+        Handle = nullptr;
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcW(Handle, message, wParam, lParam);
+}
+
+// The edge between user32 and the program: no C++ exception goes past it.
+LRESULT CALLBACK TForm1::StaticWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE)
+        SetWindowLongPtrW(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+    auto* form = reinterpret_cast<TForm1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (form == nullptr)
+        return DefWindowProcW(window, message, wParam, lParam);
+    if (form->Handle == nullptr && message != WM_NCDESTROY)
+        form->Handle = window;
+    try {
+        return form->WindowProcedure(message, wParam, lParam);
+    } catch (const std::exception& error) {
+        form->ShowError(error.what());
+    } catch (...) {
+        form->ShowError("Unknown error");
+    }
+    return 0;
+}
+
+LRESULT CALLBACK TForm1::ImageWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    try {
+        if (message == WM_PAINT && Form1 != nullptr) {
+            PaintScope paint(window);
+            Form1->Image1.Paint(paint.Context());
+            return 0;
+        }
+        if (message == WM_ERASEBKGND)
+            return 1; // the picture covers the whole area
+    } catch (...) {
+        // Painting raises nothing the user could act on; the next paint tries again.
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}

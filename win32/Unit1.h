@@ -1,0 +1,94 @@
+#pragma once
+
+// The program's one window on Windows, with the Win32 API: the same components, geometry, captions and
+// handlers as the form description.
+
+#include "core/NumberFont.h"
+#include "core/NumberPicture.h"
+#include "core/WinHandles.h"
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+// The picture area: owns the NumberPicture and shows it 1:1 at its top-left corner. Every drawing operation
+// through it repaints, so changes show without further action by the handlers.
+class TImage {
+public:
+    HWND Handle = nullptr;
+
+    const nomer::NumberPicture& Picture() const { return picture_; }
+    // The raster comes into being at the first drawing access, with the area's size at that moment.
+    void FillPicture();
+    void DrawNumber(nomer::NumberFont& font, const nomer::SerialText& text, int top);
+    void Paint(HDC context) const;
+
+private:
+    nomer::NumberPicture& Raster();
+    void Changed();
+
+    nomer::NumberPicture picture_;
+    bool created_ = false;
+};
+
+// The save dialog's settings, given on every press, and the system's dialog that asks for the file.
+class TSaveDialog {
+public:
+    std::wstring Filter;      // pairs of description and pattern, each ended by L'\0'; the list by one more
+    std::wstring DefaultExt;
+    std::wstring FileName;
+    // Shows the dialog modally over owner; true with FileName set to the chosen path, false on cancel.
+    bool Execute(HWND owner);
+
+private:
+    // The common dialogs' library, loaded at the first Execute: linked in, it and the shell libraries it
+    // brings would be loaded and initialised before the window could first paint.
+    nomer::UniqueModule library_;
+};
+
+class TForm1 {
+public:
+    explicit TForm1(HINSTANCE instance);
+    ~TForm1();
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    HWND Handle = nullptr;
+    TImage Image1;
+    HWND Button1 = nullptr;
+    HWND Button2 = nullptr;
+    TSaveDialog SaveDialog1;
+
+    void Show(int how);
+    // Enter (and the keypad's Enter) presses the focused button; Tab and Space are the dialog manager's.
+    bool HandleKey(const MSG& message);
+    // The application-wide error box: the error's text with the full-stop rule, the program's title.
+    void ShowError(const char* message) noexcept;
+
+private:
+    void FormCreate();
+    void Button1Click();
+    void Button2Click();
+
+    template <typename Handler>
+    void RunHandler(Handler handler) noexcept;
+    LRESULT WindowProcedure(UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK StaticWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK ImageWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    int Scaled(int designPixels) const;
+
+    HINSTANCE instance_;
+    UINT dpi_ = 96;
+    nomer::UniqueFont formFont_;
+    std::optional<nomer::NumberFont> numberFont_;
+    // The frozen outer size, kept by WM_GETMINMAXINFO; 0 means no limit.
+    int maxWidth_ = 0, minWidth_ = 0, maxHeight_ = 0, minHeight_ = 0;
+    // The button that had the focus when the window was last deactivated; it gets it back.
+    HWND focused_ = nullptr;
+
+    friend class FormFrame;
+};
+
+// The main window, set before any of the window's own code runs.
+extern TForm1* Form1;
