@@ -31,6 +31,14 @@ namespace {
 using nomer::test::ReferencePicture;
 using nomer::test::SamePixels;
 
+// Shows the window with its number coming from a fixed text; false if it never appeared.
+bool ShownWithNumber(TForm1& window, const char* text)
+{
+    window.SetSerialSource([text] { return nomer::SerialText(text); });
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+}
+
 // What the window shows in the picture area, read back from its rendering.
 bool ScreenShows(TForm1& window, const nomer::NumberPicture& picture)
 {
@@ -181,9 +189,7 @@ private slots:
     void ThePictureIsBlankUntilTheFirstButtonDrawsTheNumber()
     {
         TForm1 window;
-        window.SetSerialSource([] { return nomer::SerialText("0001FFFF"); });
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(ShownWithNumber(window, "0001FFFF"));
         const nomer::NumberPicture blank = ReferencePicture();
         QVERIFY(SamePixels(window.Image1->Picture(), blank));
         QVERIFY(ScreenShows(window, blank));
@@ -290,9 +296,7 @@ private slots:
     void ThePictureSaysTheNumberToScreenReaders()
     {
         TForm1 window;
-        window.SetSerialSource([] { return nomer::SerialText("E82C3301"); });
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(ShownWithNumber(window, "E82C3301"));
         QAccessibleInterface* picture = QAccessible::queryAccessibleInterface(window.Image1);
         QVERIFY(picture != nullptr);
         QCOMPARE(picture->text(QAccessible::Name), QString());
@@ -333,9 +337,7 @@ private slots:
     {
         QTemporaryDir folder;
         TForm1 window;
-        window.SetSerialSource([] { return nomer::SerialText("0001FFFF"); });
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(ShownWithNumber(window, "0001FFFF"));
 
         // Before the first button: the blank picture, under a name typed without an extension.
         SaveDialogSeen seen;
@@ -402,9 +404,7 @@ private slots:
 #endif
         QTemporaryDir folder;
         TForm1 window;
-        window.SetSerialSource([] { return nomer::SerialText("E82C3301"); });
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(ShownWithNumber(window, "E82C3301"));
         SaveDialogSeen seen;
         const auto run = [&](int presses, int saves) {
             for (int press = 0; press < presses; ++press) {
