@@ -120,7 +120,8 @@ Target ResolveTarget(const std::string& path)
             CannotCreate(path, ENAMETOOLONG);
         text.resize(static_cast<std::size_t>(length));
         if (text.find('/') != std::string::npos) {
-            FileDescriptor folder(::openat(target.folder.Get(), FolderOf(text).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            FileDescriptor folder(
+                ::openat(target.folder.Get(), FolderOf(text).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
             if (!folder.IsOpen())
                 CannotCreate(path, errno);
             target.folder = std::move(folder);
@@ -212,7 +213,8 @@ int WriteAll(int file, std::span<const std::uint8_t> bytes)
 {
     std::size_t written = 0;
     while (written < bytes.size()) {
-        const ssize_t count = ::pwrite(file, bytes.data() + written, bytes.size() - written, static_cast<off_t>(written));
+        const ssize_t count =
+            ::pwrite(file, bytes.data() + written, bytes.size() - written, static_cast<off_t>(written));
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
@@ -243,7 +245,8 @@ std::optional<std::vector<std::string>> AttributeNames(int file)
     for (;;) {
         const ssize_t size = ::flistxattr(file, nullptr, 0);
         if (size < 0)
-            return errno == ENOTSUP ? std::optional<std::vector<std::string>>(std::vector<std::string>{}) : std::nullopt;
+            return errno == ENOTSUP ? std::optional<std::vector<std::string>>(std::vector<std::string>{})
+                                    : std::nullopt;
         list.assign(static_cast<std::size_t>(size), '\0');
         const ssize_t length = ::flistxattr(file, list.data(), list.size());
         if (length >= 0) {
@@ -291,7 +294,8 @@ bool CopyAttributes(int original, int file)
         const auto value = AttributeValue(original, name);
         if (!value)
             return false;
-        if (AttributeValue(file, name) != value && ::fsetxattr(file, name.c_str(), value->data(), value->size(), 0) != 0)
+        if (AttributeValue(file, name) != value &&
+            ::fsetxattr(file, name.c_str(), value->data(), value->size(), 0) != 0)
             return false;
     }
     for (const std::string& name : *present)
@@ -400,7 +404,8 @@ void SaveNewFile(const Target& target, std::span<const std::uint8_t> bytes, cons
         // A folder that keeps every name still takes a plain new file, written where it stands.
         if (error != EPERM || !FolderKeepsEveryName(folder))
             CannotCreate(path, error);
-        FileDescriptor file(::openat(folder, target.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        FileDescriptor file(
+            ::openat(folder, target.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (!file.IsOpen())
             CannotCreate(path, errno);
         WriteInPlace(std::move(file), bytes, path);

@@ -76,8 +76,8 @@ void WriteAll(HANDLE file, const std::string& path, std::span<const std::uint8_t
 // it keeps its identity, at the price of atomicity.
 void WriteInPlace(const std::wstring& target, const std::string& path, std::span<const std::uint8_t> bytes)
 {
-    UniqueKernelHandle file(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueKernelHandle file(
+        CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE)
         CannotCreate(path, GetLastError());
     WriteAll(file.get(), path, bytes);
@@ -103,8 +103,8 @@ void SaveFile(const std::string& path, std::span<const std::uint8_t> bytes)
     UniqueKernelHandle file(INVALID_HANDLE_VALUE);
     for (int attempt = 0; file.get() == INVALID_HANDLE_VALUE; ++attempt) {
         temporaryPath = folder + (folder.ends_with(L'\\') || folder.ends_with(L'/') ? L"" : L"\\") + TemporaryName();
-        file.reset(CreateFileW(temporaryPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                               nullptr));
+        file.reset(
+            CreateFileW(temporaryPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (file.get() != INVALID_HANDLE_VALUE)
             break;
         const DWORD error = GetLastError();

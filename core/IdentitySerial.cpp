@@ -8,7 +8,10 @@ namespace nomer {
 
 namespace {
 
-bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool IsHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 // The forms volume identities take when they are hexadecimal numbers: 8-4-4-4-12 (a UUID), 4-4 (FAT and exFAT),
 // or plain runs of 8, 16 (NTFS) or 32 digits. Dates (ISO 9660) and decimal numbers (ZFS) have other forms.

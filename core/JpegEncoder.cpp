@@ -29,8 +29,12 @@ void ExitOnError(j_common_ptr info)
     std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
 }
 
-void DropMessage(j_common_ptr, int) {} // warnings and trace messages are of no use to the user
-void DropOutput(j_common_ptr) {}
+void DropMessage(j_common_ptr, int)
+{
+} // warnings and trace messages are of no use to the user
+void DropOutput(j_common_ptr)
+{
+}
 
 // Appends libjpeg's output to the stream in blocks of BlockSize bytes.
 struct Destination {

@@ -25,8 +25,8 @@ using DeviceName = LibraryHandle<char, ::free>;
 // in it stands for a "/" (cciss!c0d0 is /dev/cciss/c0d0). One readlink: far cheaper than a walk through sysfs.
 std::string DeviceNameFromSysfs(dev_t deviceNumber)
 {
-    const std::string link = "/sys/dev/block/" + std::to_string(major(deviceNumber)) + ":" +
-                             std::to_string(minor(deviceNumber));
+    const std::string link =
+        "/sys/dev/block/" + std::to_string(major(deviceNumber)) + ":" + std::to_string(minor(deviceNumber));
     std::array<char, 4096> target;
     const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
     if (length <= 0 || static_cast<std::size_t>(length) == target.size())

@@ -36,8 +36,8 @@ struct DisconnectDeleter {
 using XcbConnection = std::unique_ptr<xcb_connection_t, DisconnectDeleter>;
 
 enum AtomIndex { SupportingWmCheck, Supported, RequestFrameExtents, FrameExtents, AtomCount };
-constexpr std::array<std::string_view, AtomCount> AtomNames = {
-    "_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS"};
+constexpr std::array<std::string_view, AtomCount> AtomNames = {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED",
+                                                               "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS"};
 using Atoms = std::array<xcb_atom_t, AtomCount>;
 
 // The atoms, all asked at once; none of them exists where no EWMH window manager ever ran.
@@ -63,8 +63,8 @@ XcbPointer<xcb_get_property_reply_t> Property(xcb_connection_t* connection, xcb_
                                               xcb_atom_t type, std::uint32_t longs)
 {
     xcb_generic_error_t* error = nullptr;
-    XcbPointer<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, property, type, 0, longs), &error));
+    XcbPointer<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, property, type, 0, longs), &error));
     std::free(error);
     return reply;
 }
@@ -147,8 +147,7 @@ std::optional<QMargins> WindowManagerFrame(QWidget& widget)
     request.format = 32;
     request.window = window;
     request.type = (*atoms)[RequestFrameExtents];
-    xcb_send_event(connection.get(), 0, root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+    xcb_send_event(connection.get(), 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&request));
     xcb_flush(connection.get());
     // Without an answer in time the property may still hold an earlier answer for this window.

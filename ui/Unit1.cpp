@@ -1,10 +1,10 @@
 #include "ui/Unit1.h"
 
-#include "ui/ErrorBox.h"
-#include "ui/FrameExtents.h"
 #include "core/FileSaving.h"
 #include "core/JpegEncoder.h"
 #include "core/WindowPlacement.h"
+#include "ui/ErrorBox.h"
+#include "ui/FrameExtents.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>

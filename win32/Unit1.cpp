@@ -245,8 +245,8 @@ TForm1::TForm1(HINSTANCE instance) : instance_(instance)
 
     // Created hidden; the message loop's Show makes it visible after FormCreate.
     Handle = CreateWindowExW(0, FormClassName, nomer::Utf16FromUtf8(Form1Caption).c_str(), WS_OVERLAPPEDWINDOW,
-                             Form1Bounds.left, Form1Bounds.top, Form1Bounds.width, Form1Bounds.height, nullptr,
-                             nullptr, instance, this);
+                             Form1Bounds.left, Form1Bounds.top, Form1Bounds.width, Form1Bounds.height, nullptr, nullptr,
+                             instance, this);
     if (Handle == nullptr)
         throw nomer::Error("Cannot create the window");
     // The icon for the task bar and the title bar, 32 x 32 and the system's small size, from MAINICON.
@@ -264,10 +264,10 @@ TForm1::TForm1(HINSTANCE instance) : instance_(instance)
 
     const auto createChild = [&](const wchar_t* className, const char* text, DWORD style, const Bounds& bounds,
                                  int id) {
-        const HWND child = CreateWindowExW(0, className, nomer::Utf16FromUtf8(text).c_str(), WS_CHILD | WS_VISIBLE | style,
-                                           Scaled(bounds.left), Scaled(bounds.top), Scaled(bounds.width),
-                                           Scaled(bounds.height), Handle, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                           instance, nullptr);
+        const HWND child =
+            CreateWindowExW(0, className, nomer::Utf16FromUtf8(text).c_str(), WS_CHILD | WS_VISIBLE | style,
+                            Scaled(bounds.left), Scaled(bounds.top), Scaled(bounds.width), Scaled(bounds.height),
+                            Handle, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
         if (child == nullptr)
             throw nomer::Error("Cannot create the window");
         SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(formFont_.get()), FALSE);
@@ -304,7 +304,8 @@ void TForm1::FormCreate()
 {
     FormFrame frame(*this);
     const RECT button2 = BoundsInParent(Button2);
-    nomer::FitClientArea(frame, button2.right + Scaled(nomer::ClientMargin), button2.bottom + Scaled(nomer::ClientMargin));
+    nomer::FitClientArea(frame, button2.right + Scaled(nomer::ClientMargin),
+                         button2.bottom + Scaled(nomer::ClientMargin));
     nomer::FreezeWindowSize(frame);
     nomer::CenterOnScreen(frame, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     Image1.FillPicture();

@@ -35,7 +35,7 @@ private:
 // The save dialog's settings, given on every press, and the system's dialog that asks for the file.
 class TSaveDialog {
 public:
-    std::wstring Filter;      // pairs of description and pattern, each ended by L'\0'; the list by one more
+    std::wstring Filter; // pairs of description and pattern, each ended by L'\0'; the list by one more
     std::wstring DefaultExt;
     std::wstring FileName;
     // Shows the dialog modally over owner; true with FileName set to the chosen path, false on cancel.

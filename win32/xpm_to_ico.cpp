@@ -73,20 +73,20 @@ int main(int argumentCount, char** arguments)
     constexpr int AndRowBytes = 4;        // 1 bit a pixel, padded to 4 bytes
     constexpr int ImageBytes = 40 + 16 * 4 + XorRowBytes * Size + AndRowBytes * Size;
     std::string out;
-    Put(out, 0, 2), Put(out, 1, 2), Put(out, 1, 2);               // icon directory: one image
+    Put(out, 0, 2), Put(out, 1, 2), Put(out, 1, 2); // icon directory: one image
     out.push_back(Size), out.push_back(Size), out.push_back(16), out.push_back(0);
     Put(out, 1, 2), Put(out, 4, 2), Put(out, ImageBytes, 4), Put(out, 22, 4);
-    Put(out, 40, 4), Put(out, Size, 4), Put(out, Size * 2, 4);    // the height counts the mask too
+    Put(out, 40, 4), Put(out, Size, 4), Put(out, Size * 2, 4); // the height counts the mask too
     Put(out, 1, 2), Put(out, 4, 2), Put(out, 0, 4), Put(out, XorRowBytes * Size + AndRowBytes * Size, 4);
     Put(out, 0, 4), Put(out, 0, 4), Put(out, 16, 4), Put(out, 0, 4);
-    for (const std::uint32_t rgb : Palette)                       // little-endian 0x00RRGGBB: blue, green, red, 0
+    for (const std::uint32_t rgb : Palette) // little-endian 0x00RRGGBB: blue, green, red, 0
         Put(out, rgb, 4);
-    for (int row = Size - 1; row >= 0; --row) {                   // rows bottom-up
+    for (int row = Size - 1; row >= 0; --row) { // rows bottom-up
         const std::string& pixels = strings[1 + colours + row];
         for (int column = 0; column < Size; column += 2)
             out.push_back(static_cast<char>(index.at(pixels[column]) << 4 | index.at(pixels[column + 1])));
     }
-    out.append(AndRowBytes * Size, '\0');                         // every pixel opaque
+    out.append(AndRowBytes * Size, '\0'); // every pixel opaque
     std::ofstream ico(arguments[2], std::ios::binary);
     ico.write(out.data(), static_cast<std::streamsize>(out.size()));
     return ico ? 0 : 1;

@@ -37,10 +37,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show)
     RECT outer{0, 0, 401, 169};
     AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE);
     const int width = outer.right - outer.left, height = outer.bottom - outer.top;
-    const HWND window = CreateWindowW(L"MinimalWindow", L"\u041E\u041F\u0420\u0415\u0414\u0415\u041B\u0415\u041D\u0418\u0415",
-                                      WS_OVERLAPPEDWINDOW, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
-                                      (GetSystemMetrics(SM_CYSCREEN) - height - 28) / 2, width, height, nullptr,
-                                      nullptr, instance, nullptr);
+    const HWND window = CreateWindowW(
+        L"MinimalWindow", L"\u041E\u041F\u0420\u0415\u0414\u0415\u041B\u0415\u041D\u0418\u0415", WS_OVERLAPPEDWINDOW,
+        (GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height - 28) / 2, width, height,
+        nullptr, nullptr, instance, nullptr);
     // The form's font, "MS Sans Serif" 8 points at 96 pixels per inch.
     const nomer::UniqueFont font(CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,

@@ -92,9 +92,9 @@ private:
 // What a case has built: the path to save to, the file it names, the folder to look into afterwards.
 struct Fixture {
     std::string path;
-    fs::path file;   // the file the path leads to; empty where there is none
-    fs::path folder; // holds the file; nothing may appear in it but the file
-    std::vector<fs::path> otherNames; // hard links that must show what the file holds
+    fs::path file;                               // the file the path leads to; empty where there is none
+    fs::path folder;                             // holds the file; nothing may appear in it but the file
+    std::vector<fs::path> otherNames;            // hard links that must show what the file holds
     std::shared_ptr<nomer::FileDescriptor> held; // kept open while the case runs
 };
 
@@ -278,7 +278,8 @@ std::vector<SaveCase> Cases()
                                                                 : "OnNtfs3g";
         const auto add = [&](std::string name, std::vector<Need> needs, std::function<Fixture(const fs::path&)> prepare,
                              Saver saver, Way way, std::string error = {}) {
-            cases.push_back({on + name, filesystem, std::move(needs), std::move(prepare), saver, way, std::move(error)});
+            cases.push_back(
+                {on + name, filesystem, std::move(needs), std::move(prepare), saver, way, std::move(error)});
         };
         const auto newFile = [](const fs::path& folder) { return InFolder(folder, "NOMER_C.JPG"); };
         const auto ownFile = [](const fs::path& folder) { return ExistingFile(folder, "NOMER_C.JPG", 0, 0, 0640); };
@@ -290,9 +291,11 @@ std::vector<SaveCase> Cases()
         add("ANewFileOverTheSizeLimit", {}, newFile, limited, Way::Untouched, tooLarge);
         add("AFileOverTheSizeLimit", {}, ownFile, limited, Way::Untouched, tooLarge);
         // Names of up to 255 bytes, which a temporary name made from the target's could not serve.
-        add("ANewFileWithA255ByteName", {}, [](const fs::path& folder) { return InFolder(folder, LongName); }, root,
+        add(
+            "ANewFileWithA255ByteName", {}, [](const fs::path& folder) { return InFolder(folder, LongName); }, root,
             Way::Created);
-        add("AFileWithA255ByteName", {},
+        add(
+            "AFileWithA255ByteName", {},
             [](const fs::path& folder) { return ExistingFile(folder, LongName, 0, 0, 0644); }, root, Way::Replaced);
         if (filesystem != Filesystem::Ext4)
             continue;
@@ -305,22 +308,27 @@ std::vector<SaveCase> Cases()
             RunCommand("chattr +a '" + fixture.folder.string() + "'");
             return fixture;
         };
-        add("ANewFileInAnAppendOnlyFolder", {Need::AppendOnlyFolders},
+        add(
+            "ANewFileInAnAppendOnlyFolder", {Need::AppendOnlyFolders},
             [=](const fs::path& folder) { return appendOnly(newFile(folder)); }, root, Way::Created);
-        add("AFileInAnAppendOnlyFolder", {Need::AppendOnlyFolders},
+        add(
+            "AFileInAnAppendOnlyFolder", {Need::AppendOnlyFolders},
             [=](const fs::path& folder) { return appendOnly(ownFile(folder)); }, root, Way::InPlace);
         // Owners, groups, ACLs and attributes stay.
-        add("AUsersFileSavedByRoot", {},
+        add(
+            "AUsersFileSavedByRoot", {},
             [](const fs::path& folder) { return ExistingFile(folder, "NOMER_C.JPG", User, User, 0640); }, root,
             Way::Replaced);
-        add("AGroupMembersFileInASharedFolder", {},
+        add(
+            "AGroupMembersFileInASharedFolder", {},
             [](const fs::path& folder) {
                 ::chown(folder.c_str(), 0, SharedGroup);
                 ::chmod(folder.c_str(), 02775);
                 return ExistingFile(folder, "NOMER_C.JPG", OtherUser, SharedGroup, 0664);
             },
             groupMember, Way::InPlace);
-        add("AFileWithAnAclAndAnAttribute", {Need::Acls, Need::UserAttributes},
+        add(
+            "AFileWithAnAclAndAnAttribute", {Need::Acls, Need::UserAttributes},
             [](const fs::path& folder) {
                 Fixture fixture = ExistingFile(folder, "NOMER_C.JPG", User, User, 0640);
                 RunCommand("setfacl -m u:" + std::to_string(OtherUser) + ":r '" + fixture.path + "'");
@@ -328,7 +336,8 @@ std::vector<SaveCase> Cases()
                 return fixture;
             },
             root, Way::Replaced);
-        add("AUsersOwnFileWithAnAcl", {Need::Acls},
+        add(
+            "AUsersOwnFileWithAnAcl", {Need::Acls},
             [](const fs::path& folder) {
                 ::chown(folder.c_str(), User, User);
                 Fixture fixture = ExistingFile(folder, "NOMER_C.JPG", User, User, 0600);
@@ -336,7 +345,8 @@ std::vector<SaveCase> Cases()
                 return fixture;
             },
             user, Way::Replaced);
-        add("AFileWithoutTheFoldersDefaultAcl", {Need::Acls},
+        add(
+            "AFileWithoutTheFoldersDefaultAcl", {Need::Acls},
             [](const fs::path& folder) {
                 Fixture fixture = ExistingFile(folder, "NOMER_C.JPG", 0, 0, 0644);
                 // Made after the file: a new file would get it, the saved one must not.
@@ -345,7 +355,8 @@ std::vector<SaveCase> Cases()
             },
             root, Way::Replaced);
         // Hard links are not split.
-        add("AFileWithASecondLink", {},
+        add(
+            "AFileWithASecondLink", {},
             [=](const fs::path& folder) {
                 Fixture fixture = ownFile(folder);
                 fs::create_hard_link(fixture.file, folder / "second name.jpg");
@@ -353,24 +364,28 @@ std::vector<SaveCase> Cases()
                 return fixture;
             },
             root, Way::InPlace);
-        add("ANewFileAtTheLongestPath", {}, [](const fs::path& folder) { return LongestPath(folder, "NOMER_C.JPG"); },
+        add(
+            "ANewFileAtTheLongestPath", {}, [](const fs::path& folder) { return LongestPath(folder, "NOMER_C.JPG"); },
             root, Way::Created);
         // A writable file in a folder the user can't write to, and another user's file in a sticky folder.
-        add("AWritableFileInAFolderWithoutWriteAccess", {},
+        add(
+            "AWritableFileInAFolderWithoutWriteAccess", {},
             [](const fs::path& folder) {
                 Fixture fixture = ExistingFile(folder, "NOMER_C.JPG", User, User, 0644);
                 ::chmod(folder.c_str(), 0555);
                 return fixture;
             },
             user, Way::InPlace);
-        add("AnotherUsersWritableFileInAStickyFolder", {},
+        add(
+            "AnotherUsersWritableFileInAStickyFolder", {},
             [](const fs::path& folder) {
                 ::chmod(folder.c_str(), 01777);
                 return ExistingFile(folder, "NOMER_C.JPG", OtherUser, OtherUser, 0666);
             },
             user, Way::InPlace);
         // Links resolved as the kernel resolves them.
-        add("AProcLinkToADeletedFile", {},
+        add(
+            "AProcLinkToADeletedFile", {},
             [](const fs::path& folder) {
                 Fixture fixture = ExistingFile(folder, "deleted.jpg", 0, 0, 0644);
                 fixture.held = std::make_shared<nomer::FileDescriptor>(::open(fixture.path.c_str(), O_RDWR));
@@ -380,7 +395,8 @@ std::vector<SaveCase> Cases()
                 return fixture;
             },
             root, Way::Untouched, "Cannot create file \"{path}\". No such file or directory");
-        add("AProcLinkToAFileAtALongPath", {},
+        add(
+            "AProcLinkToAFileAtALongPath", {},
             [](const fs::path& folder) {
                 // Longer than the 64 bytes such links report as their size.
                 const fs::path inner = folder / std::string(100, 'f');
@@ -391,7 +407,8 @@ std::vector<SaveCase> Cases()
                 return fixture;
             },
             root, Way::Replaced);
-        add("ASymbolicLinkLoop", {},
+        add(
+            "ASymbolicLinkLoop", {},
             [](const fs::path& folder) {
                 fs::create_symlink("b.jpg", folder / "a.jpg");
                 fs::create_symlink("c.jpg", folder / "b.jpg");
@@ -419,8 +436,7 @@ TEST_P(SaveFileCase, KeepsTheFileWhole)
         GTEST_SKIP() << "saving as another user needs root";
     const MountedImage image(saveCase.filesystem);
     if (!image.Mounted())
-        GTEST_SKIP() << "the filesystem image can't be mounted here: "
-                     << image.Refusal();
+        GTEST_SKIP() << "the filesystem image can't be mounted here: " << image.Refusal();
     for (const Need need : saveCase.needs)
         if (const std::string refusal = Refusal(need, image.Path()); !refusal.empty())
             GTEST_SKIP() << refusal;

@@ -1,5 +1,5 @@
-#include "core/Error.h"
 #include "core/FileSaving.h"
+#include "core/Error.h"
 
 #include "IsolatedChild.h"
 #include "TestFiles.h"

@@ -1,5 +1,5 @@
-#include "core/Error.h"
 #include "core/JpegEncoder.h"
+#include "core/Error.h"
 #include "core/NumberFont.h"
 #include "core/NumberPicture.h"
 #include "tests/support/Pictures.h"
@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace {
 
@@ -37,7 +37,9 @@ NumberPicture Decoded(const nomer::JpegStream& stream)
 {
     ScratchFolder folder;
     WriteTextFile(folder / "in.jpg", std::string(stream.begin(), stream.end()));
-    EXPECT_EQ(RunCommand("djpeg -ppm -outfile '" + (folder / "out.ppm").string() + "' '" + (folder / "in.jpg").string() + "'"), 0);
+    EXPECT_EQ(RunCommand("djpeg -ppm -outfile '" + (folder / "out.ppm").string() + "' '" +
+                         (folder / "in.jpg").string() + "'"),
+              0);
     const auto bytes = ReadBytes(folder / "out.ppm");
     int width = 0, height = 0, maximum = 0, offset = 0;
     std::sscanf(reinterpret_cast<const char*>(bytes.data()), "P6 %d %d %d%n", &width, &height, &maximum, &offset);
@@ -83,8 +85,9 @@ std::vector<Segment> Segments(const nomer::JpegStream& stream)
     while (position + 4 <= stream.size() && stream[position] == 0xFF) {
         const int marker = stream[position + 1];
         const std::size_t length = stream[position + 2] * 256u + stream[position + 3];
-        segments.push_back({marker, {stream.begin() + static_cast<long>(position) + 4,
-                                     stream.begin() + static_cast<long>(position + 2 + length)}});
+        segments.push_back({marker,
+                            {stream.begin() + static_cast<long>(position) + 4,
+                             stream.begin() + static_cast<long>(position + 2 + length)}});
         position += 2 + length;
         if (marker == 0xDA)
             break;
@@ -116,8 +119,7 @@ TEST(EncodeJpeg, WritesBaselineJfifWithAllOnesTablesAnd420Sampling)
         EXPECT_EQ(segments[1 + static_cast<std::size_t>(table)].body, ones);
     }
     // SOF0: precision 8, 89 rows, 385 columns; Y 2x2 table 0, Cb and Cr 1x1 table 1.
-    EXPECT_EQ(segments[3].body,
-              (std::vector<std::uint8_t>{8, 0, 89, 1, 129, 3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1}));
+    EXPECT_EQ(segments[3].body, (std::vector<std::uint8_t>{8, 0, 89, 1, 129, 3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1}));
     // DHT: DC 0, AC 0, DC 1, AC 1; the standard tables' code counts for DC luminance come first.
     EXPECT_EQ(segments[4].body[0], 0x00);
     EXPECT_EQ(segments[5].body[0], 0x10);

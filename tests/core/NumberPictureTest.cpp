@@ -1,5 +1,5 @@
-#include "core/NumberFont.h"
 #include "core/NumberPicture.h"
+#include "core/NumberFont.h"
 #include "tests/support/Pictures.h"
 
 #include <gtest/gtest.h>
@@ -71,8 +71,8 @@ TEST_F(NumberPictureTest, TheFontIsArialBoldAt48PointsOrItsMetricTwin)
 TEST(DevicePixels, DesignedLengthsScaleByThePixelRatioRoundedToTheNearest)
 {
     const std::tuple<int, double, int> cases[] = {
-        {385, 1.0, 385}, {89, 1.0, 89}, {385, 2.0, 770}, {89, 2.0, 178}, {8, 2.0, 16},
-        {89, 1.5, 134}, // 133.5 rounds up
+        {385, 1.0, 385},  {89, 1.0, 89}, {385, 2.0, 770},
+        {89, 2.0, 178},   {8, 2.0, 16},  {89, 1.5, 134}, // 133.5 rounds up
         {385, 1.25, 481}, {8, 1.25, 10}, {0, 3.0, 0},
     };
     for (const auto& [designed, ratio, device] : cases)
@@ -133,7 +133,8 @@ TEST_F(NumberPictureTest, RedrawingGivesTheSamePixelsAsDrawingOnce)
 TEST_F(NumberPictureTest, TextWiderThanThePictureIsClippedAtEveryEdge)
 {
     // Narrower and lower than the text: x is negative and the cells run past the bottom and both sides.
-    for (const auto& [width, height] : {std::pair{100, 30}, {3, 3}, {1, DesignedPictureHeight}, {0, 0}, {DesignedPictureWidth, 5}}) {
+    for (const auto& [width, height] :
+         {std::pair{100, 30}, {3, 3}, {1, DesignedPictureHeight}, {0, 0}, {DesignedPictureWidth, 5}}) {
         SCOPED_TRACE(width);
         NumberPicture picture(width, height);
         picture.FillRectangle(0, 0, width, height, White);

@@ -74,8 +74,8 @@ protected:
     std::string skipped_;
 };
 
-#define SKIP_WHERE_REFUSED()          \
-    if (!skipped_.empty())            \
+#define SKIP_WHERE_REFUSED()                                                                                           \
+    if (!skipped_.empty())                                                                                             \
         GTEST_SKIP() << skipped_;
 
 // ext4 has the loop device's number; btrfs shows an anonymous one and names the loop device in its mount entry.
@@ -154,7 +154,8 @@ TEST_F(RootVolumeMounts, AMountOverRootLeavesTheProcesssRootAndItsNumber)
         std::function<void()> mountOverRoot;
     } cases[] = {
         {"a tmpfs whose source is a FIFO", [&] { Mount(fifo, "/", "tmpfs", 0); }},
-        {"an ext4 volume bound over it", [&] {
+        {"an ext4 volume bound over it",
+         [&] {
              MountOrSkip("mount -o loop,ro '" + Image("ext4.img") + "' '" + volume + "'");
              Mount(volume, "/", nullptr, MS_BIND);
          }},

@@ -1,7 +1,7 @@
+#include "core/RootVolume.h"
 #include "core/Error.h"
 #include "core/IdentitySerial.h"
 #include "core/RootDevice.h"
-#include "core/RootVolume.h"
 #include "core/StatfsSerial.h"
 #include "core/VolumeIdentity.h"
 
@@ -27,14 +27,11 @@ TEST_F(VolumeImages, EachFilesystemGivesTheNumberWindowsShowsForIt)
         const char* type;
         std::optional<std::uint32_t> serial;
     } cases[] = {
-        {"fat12.img", "vfat", FatSerial},
-        {"fat16.img", "vfat", FatSerial},
-        {"fat32.img", "vfat", FatSerial},
-        {"fat-zero.img", "vfat", 0u},       // libblkid reports no UUID for a zero serial
-        {"exfat.img", "exfat", FatSerial},
-        {"ntfs.img", "ntfs", 0x89ABCDEFu},   // the low half of the 64-bit serial
-        {"ntfs-half.img", "ntfs", 0x89ABCDEFu}, // only the upper half changed
-        {"ext4.img", "ext4", Ext4Serial},    // the UUID's last 8 digits
+        {"fat12.img", "vfat", FatSerial},       {"fat16.img", "vfat", FatSerial},  {"fat32.img", "vfat", FatSerial},
+        {"fat-zero.img", "vfat", 0u}, // libblkid reports no UUID for a zero serial
+        {"exfat.img", "exfat", FatSerial},      {"ntfs.img", "ntfs", 0x89ABCDEFu}, // the low half of the 64-bit serial
+        {"ntfs-half.img", "ntfs", 0x89ABCDEFu},                                    // only the upper half changed
+        {"ext4.img", "ext4", Ext4Serial},                                          // the UUID's last 8 digits
         {"btrfs.img", "btrfs", BtrfsSerial},
     };
     for (const auto& c : cases) {
@@ -66,9 +63,9 @@ TEST(SerialFromIdentity, TakesTheLastEightHexDigitsOfHexIdentitiesOnly)
         {{"vfat", ""}, 0u},
         {{"exfat", ""}, 0u},
         {{"ntfs", ""}, 0u},
-        {{"ext4", ""}, std::nullopt},                            // a UUID filesystem without one says nothing
-        {{"iso9660", "2023-01-01-12-00-00-00"}, std::nullopt},    // a date, not a number
-        {{"zfs_member", "1234567890123456"}, std::nullopt},       // a decimal number
+        {{"ext4", ""}, std::nullopt},                          // a UUID filesystem without one says nothing
+        {{"iso9660", "2023-01-01-12-00-00-00"}, std::nullopt}, // a date, not a number
+        {{"zfs_member", "1234567890123456"}, std::nullopt},    // a decimal number
         {{"ext4", "3f2504e0-4f89-41d3-9a0c-0305e82c330g"}, std::nullopt},
         {{"vfat", "1234-ABCD-"}, std::nullopt},
         {{"", "-"}, std::nullopt},
@@ -91,8 +88,8 @@ TEST(MountTable, FindsRootsEntryByMountIdOrDeviceNumberWithEscapesAndOptionalFie
         nomer::MountKey key;
         std::optional<std::string> source;
     } cases[] = {
-        {{27, 0}, "/dev/my disk"}, // its escape undone, after three optional fields
-        {{23, makedev(0, 44)}, "tmpfs"},   // the mount ID decides
+        {{27, 0}, "/dev/my disk"},       // its escape undone, after three optional fields
+        {{23, makedev(0, 44)}, "tmpfs"}, // the mount ID decides
         {{99, makedev(8, 1)}, std::nullopt},
         {{std::nullopt, makedev(0, 44)}, "/dev/my disk"}, // the last of two with that number
         {{std::nullopt, makedev(8, 1)}, "/dev/sda1"},
@@ -153,7 +150,7 @@ TEST_F(DeviceNodes, AByUuidLinkCountsOnlyWhenItsTargetIsThatVeryBlockDevice)
         const char* name;
         std::string target;
     } entries[] = {
-        {"1111-1111", Node("char", S_IFCHR, Disk)},          // a character device with the same number
+        {"1111-1111", Node("char", S_IFCHR, Disk)}, // a character device with the same number
         {"2222-2222", Node("other", S_IFBLK, makedev(250, 2))},
         {"3333-3333", (folder_ / "missing").string()},
         {"3f2504e0-4f89-41d3-9a0c-0305e82c3301", Node("disk", S_IFBLK, Disk)},
@@ -172,10 +169,10 @@ TEST_F(DeviceNodes, ABlockDeviceIsOpenedOnlyWhenItsPathStillNamesThatDevice)
     ::mkfifo((folder_ / "fifo").c_str(), 0600);
     WriteTextFile(folder_ / "file", "not a disk");
     const std::string paths[] = {
-        "",                                            // no name known
+        "",                                           // no name known
         Node("renumbered", S_IFBLK, makedev(250, 2)), // another device now
         Node("char", S_IFCHR, Disk),
-        (folder_ / "fifo").string(),                   // must not wait for a writer
+        (folder_ / "fifo").string(), // must not wait for a writer
         (folder_ / "file").string(),
         (folder_ / "missing").string(),
     };

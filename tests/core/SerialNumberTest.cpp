@@ -11,12 +11,8 @@ TEST(FormatVolumeSerial, WritesHighHalfThenLowHalfAsEightUpperCaseDigits)
         {0x00000000u, "00000000"}, // zero is eight zeros, not an empty or short text
         {0x0001FFFFu, "0001FFFF"}, // high half first
         {0x0ABC0DEFu, "0ABC0DEF"}, // both halves keep their leading zeros
-        {0x00000001u, "00000001"},
-        {0x12345678u, "12345678"},
-        {0xABCDEF01u, "ABCDEF01"}, // letters are upper case
-        {0xFFFF0000u, "FFFF0000"},
-        {0xFFFFFFFFu, "FFFFFFFF"},
-        {0x1234ABCDu, "1234ABCD"},
+        {0x00000001u, "00000001"}, {0x12345678u, "12345678"}, {0xABCDEF01u, "ABCDEF01"}, // letters are upper case
+        {0xFFFF0000u, "FFFF0000"}, {0xFFFFFFFFu, "FFFFFFFF"}, {0x1234ABCDu, "1234ABCD"},
     };
     for (const auto& [serial, text] : cases)
         EXPECT_EQ(nomer::FormatVolumeSerial(serial), text) << std::hex << serial;

@@ -52,7 +52,6 @@ std::string CommandOutput(const std::string& command)
     return output;
 }
 
-
 #include <iterator>
 
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path)

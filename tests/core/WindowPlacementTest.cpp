@@ -91,12 +91,10 @@ TEST(CenterOnScreen, ReplacesTheDesignedPositionTruncatingTowardZero)
     const struct {
         int screenWidth, screenHeight, width, height, left, top;
     } cases[] = {
-        {1280, 1024, 401, 169, 439, 413},
-        {1920, 1080, 409, 200, 755, 426},
-        {1024, 768, 401, 169, 311, 285},
-        {320, 240, 401, 169, -40, 21},   // wider than the screen: (320 - 401) / 2 = -40.5 becomes -40
-        {300, 150, 401, 169, -50, -23},  // taller too: (150 - 169 - 28) / 2 = -23.5 becomes -23
-        {1507, 342, 409, 200, 549, 57},  // even where the designed left comes out again, top is replaced
+        {1280, 1024, 401, 169, 439, 413}, {1920, 1080, 409, 200, 755, 426}, {1024, 768, 401, 169, 311, 285},
+        {320, 240, 401, 169, -40, 21},  // wider than the screen: (320 - 401) / 2 = -40.5 becomes -40
+        {300, 150, 401, 169, -50, -23}, // taller too: (150 - 169 - 28) / 2 = -23.5 becomes -23
+        {1507, 342, 409, 200, 549, 57}, // even where the designed left comes out again, top is replaced
     };
     for (const auto& c : cases) {
         FramedWindow window(c.width, c.height, 0, 0);

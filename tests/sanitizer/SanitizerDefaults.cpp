@@ -20,5 +20,4 @@ const char* __lsan_default_suppressions()
            "leak:libdbus-1.so\n"
            "leak:libglib-2.0.so\n";
 }
-
 }

@@ -14,9 +14,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeDatabase>
-#include <QTemporaryDir>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
@@ -67,7 +67,12 @@ void AnswerNextMessageBox(MessageBoxSeen& seen)
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box == nullptr)
             return;
-        seen = {box->text(), box->windowTitle(), box->icon(), box->standardButtons(), true, box->windowModality(),
+        seen = {box->text(),
+                box->windowTitle(),
+                box->icon(),
+                box->standardButtons(),
+                true,
+                box->windowModality(),
                 box->windowHandle() != nullptr ? box->windowHandle()->transientParent() : nullptr};
         box->button(QMessageBox::Ok)->click();
     });
@@ -87,8 +92,11 @@ void AnswerNextSaveDialog(SaveDialogSeen& seen, std::function<void(QFileDialog*)
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr)
             return;
-        seen = {QFileInfo(dialog->selectedFiles().value(0)).fileName(), dialog->nameFilters(), dialog->defaultSuffix(),
-                dialog->acceptMode() == QFileDialog::AcceptSave, !dialog->testOption(QFileDialog::DontConfirmOverwrite),
+        seen = {QFileInfo(dialog->selectedFiles().value(0)).fileName(),
+                dialog->nameFilters(),
+                dialog->defaultSuffix(),
+                dialog->acceptMode() == QFileDialog::AcceptSave,
+                !dialog->testOption(QFileDialog::DontConfirmOverwrite),
                 true};
         answer(dialog);
     });
@@ -265,7 +273,8 @@ private slots:
             file.write(bytes);
         }
         const QMimeDatabase types;
-        QCOMPARE(types.mimeTypeForFile(folder.filePath(QStringLiteral("picture"))).name(), QStringLiteral("image/jpeg"));
+        QCOMPARE(types.mimeTypeForFile(folder.filePath(QStringLiteral("picture"))).name(),
+                 QStringLiteral("image/jpeg"));
         const QString byNameOfPicture = types.mimeTypeForName(QStringLiteral("application/octet-stream")).comment();
         const QString byNameOfNotes = types.mimeTypeForName(QStringLiteral("image/jpeg")).comment();
 
@@ -278,11 +287,9 @@ private slots:
             // The types the dialog's own file list shows, worked out by its own thread as a user browses.
             auto* model = dialog->findChild<QFileSystemModel*>();
             dialog->setDirectory(folder.path());
-            const auto listed = [&](const QString& name) {
-                return model->type(model->index(folder.filePath(name)));
-            };
-            QTRY_VERIFY_WITH_TIMEOUT(!listed(QStringLiteral("picture")).isEmpty() &&
-                                         !listed(QStringLiteral("notes.jpg")).isEmpty(), 10000);
+            const auto listed = [&](const QString& name) { return model->type(model->index(folder.filePath(name))); };
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !listed(QStringLiteral("picture")).isEmpty() && !listed(QStringLiteral("notes.jpg")).isEmpty(), 10000);
             listedPicture = listed(QStringLiteral("picture"));
             listedNotes = listed(QStringLiteral("notes.jpg"));
             dialog->reject();
@@ -311,8 +318,9 @@ private slots:
     void AFailingSourceShowsTheErrorBoxAndTheProgramRunsOn()
     {
         TForm1 window;
-        window.SetSerialSource(
-            []() -> nomer::SerialText { throw nomer::Error("Cannot read the serial number of drive C:\\. Permission denied"); });
+        window.SetSerialSource([]() -> nomer::SerialText {
+            throw nomer::Error("Cannot read the serial number of drive C:\\. Permission denied");
+        });
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 

@@ -1,6 +1,6 @@
 // Saving on Windows: UTF-16 paths, the temporary file, ReplaceFileW and MoveFileExW, checked on Wine's files.
-#include "core/Error.h"
 #include "core/FileSaving.h"
+#include "core/Error.h"
 #include "core/WinText.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +22,8 @@ class ScratchFolder {
 public:
     ScratchFolder()
     {
-        path_ = fs::temp_directory_path() / ("nomer-test-" + std::to_string(GetCurrentProcessId()) + "-" +
-                                             std::to_string(counter_++));
+        path_ = fs::temp_directory_path() /
+                ("nomer-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter_++));
         fs::remove_all(path_);
         fs::create_directories(path_);
     }
@@ -65,8 +65,8 @@ void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes)
 }
 
 const std::vector<std::uint8_t> Picture{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0xFF, 0xD9};
-const std::vector<std::uint8_t> OldContent{'o', 'l', 'd', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't', '!', '!', '!', '!',
-                                           '!', '!', '!', '!', '!'};
+const std::vector<std::uint8_t> OldContent{'o', 'l', 'd', ' ', 'c', 'o', 'n', 't', 'e', 'n',
+                                           't', '!', '!', '!', '!', '!', '!', '!', '!', '!'};
 
 TEST(SaveFile, WritesNewAndExistingFilesWithExactlyTheBytesAndNothingElseInTheFolder)
 {
@@ -76,7 +76,7 @@ TEST(SaveFile, WritesNewAndExistingFilesWithExactlyTheBytesAndNothingElseInTheFo
     };
     const Case cases[] = {
         {L"NOMER_C.JPG", false},
-        {L"NOMER_C.JPG", true}, // replaced without a question, longer old content truncated
+        {L"NOMER_C.JPG", true},                         // replaced without a question, longer old content truncated
         {L"\u041D\u041E\u041C\u0415\u0420.jpg", false}, // НОМЕР.jpg: Cyrillic, UTF-8 in, UTF-16 to Windows
         {L"\u041D\u041E\u041C\u0415\u0420.jpg", true},
         {L"name with spaces.jpg", false},

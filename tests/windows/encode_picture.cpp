@@ -17,7 +17,8 @@ int main(int argumentCount, char** arguments)
         return 2;
     }
     try {
-        const double pixelsPerInch = argumentCount == 5 ? std::stod(arguments[4]) : nomer::NumberFont::DesignedPixelsPerInch;
+        const double pixelsPerInch =
+            argumentCount == 5 ? std::stod(arguments[4]) : nomer::NumberFont::DesignedPixelsPerInch;
         const double pixelRatio = pixelsPerInch / nomer::NumberFont::DesignedPixelsPerInch;
         const nomer::NumberPicture picture = nomer::test::ReferencePicture(arguments[1], pixelRatio);
         nomer::test::WritePpm(arguments[2], picture);

@@ -54,7 +54,8 @@ int main(int argumentCount, char** arguments)
     std::printf("focus_id=%d\n", thread.hwndFocus != nullptr ? GetDlgCtrlID(thread.hwndFocus) : 0);
 
     // A message box is a dialog of the system class "#32770" owned by the window; its text is control 0xFFFF.
-    for (HWND box = FindWindowW(L"#32770", nullptr); box != nullptr; box = FindWindowExW(nullptr, box, L"#32770", nullptr))
+    for (HWND box = FindWindowW(L"#32770", nullptr); box != nullptr;
+         box = FindWindowExW(nullptr, box, L"#32770", nullptr))
         if (GetWindow(box, GW_OWNER) == form && IsWindowVisible(box)) {
             std::printf("box_title=%s\n", TextOf(box).c_str());
             std::printf("box_text=%s\n", TextOf(GetDlgItem(box, 0xFFFF)).c_str());
