@@ -18,8 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::uint8_t> kPicture(100000, 0xA5);
-const std::string kOldContent = "the old picture";
+const std::vector<std::uint8_t> PictureBytes(100000, 0xA5);
+const std::string OldContent = "the old picture";
 
 std::set<std::string> Names(const fs::path& folder)
 {
@@ -32,7 +32,7 @@ std::set<std::string> Names(const fs::path& folder)
 std::string SaveError(const std::string& path)
 {
     try {
-        nomer::SaveFile(path, kPicture);
+        nomer::SaveFile(path, PictureBytes);
     } catch (const nomer::Error& error) {
         return error.what();
     }
@@ -59,8 +59,8 @@ TEST(SaveFile, WritesANewFileWithTheUsualPermissions)
 {
     ScratchFolder folder;
     const fs::path target = folder / "NOMER_C.JPG";
-    nomer::SaveFile(target.string(), kPicture);
-    EXPECT_EQ(ReadBytes(target), kPicture);
+    nomer::SaveFile(target.string(), PictureBytes);
+    EXPECT_EQ(ReadBytes(target), PictureBytes);
     const mode_t mask = ::umask(0);
     ::umask(mask);
     EXPECT_EQ(ModeOf(target), 0666 & ~mask);
@@ -71,10 +71,10 @@ TEST(SaveFile, ReplacesAnExistingFileKeepingItsPermissions)
 {
     ScratchFolder folder;
     const fs::path target = folder / "NOMER_C.JPG";
-    WriteTextFile(target, kOldContent);
+    WriteTextFile(target, OldContent);
     ::chmod(target.c_str(), 0640);
-    nomer::SaveFile(target.string(), kPicture);
-    EXPECT_EQ(ReadBytes(target), kPicture);
+    nomer::SaveFile(target.string(), PictureBytes);
+    EXPECT_EQ(ReadBytes(target), PictureBytes);
     EXPECT_EQ(ModeOf(target), 0640u);
     nomer::SaveFile(target.string(), std::vector<std::uint8_t>(10, 1)); // shorter: nothing of the old remains
     EXPECT_EQ(ReadBytes(target), std::vector<std::uint8_t>(10, 1));
@@ -85,17 +85,17 @@ TEST(SaveFile, WritesThroughASymbolicLinkToTheFileItNames)
 {
     ScratchFolder folder;
     fs::create_directory(folder / "pictures");
-    WriteTextFile(folder / "pictures" / "real.jpg", kOldContent);
+    WriteTextFile(folder / "pictures" / "real.jpg", OldContent);
     fs::create_symlink("pictures/real.jpg", folder / "link.jpg");
     fs::create_symlink(folder / "nowhere.jpg", folder / "dangling.jpg");
 
-    nomer::SaveFile((folder / "link.jpg").string(), kPicture);
+    nomer::SaveFile((folder / "link.jpg").string(), PictureBytes);
     EXPECT_TRUE(fs::is_symlink(folder / "link.jpg"));
-    EXPECT_EQ(ReadBytes(folder / "pictures" / "real.jpg"), kPicture);
+    EXPECT_EQ(ReadBytes(folder / "pictures" / "real.jpg"), PictureBytes);
 
-    nomer::SaveFile((folder / "dangling.jpg").string(), kPicture); // creates the file the link names
+    nomer::SaveFile((folder / "dangling.jpg").string(), PictureBytes); // creates the file the link names
     EXPECT_TRUE(fs::is_symlink(folder / "dangling.jpg"));
-    EXPECT_EQ(ReadBytes(folder / "nowhere.jpg"), kPicture);
+    EXPECT_EQ(ReadBytes(folder / "nowhere.jpg"), PictureBytes);
     EXPECT_EQ(Names(folder.Path()), (std::set<std::string>{"dangling.jpg", "link.jpg", "nowhere.jpg", "pictures"}));
     EXPECT_EQ(Names(folder / "pictures"), std::set<std::string>{"real.jpg"});
 }
@@ -103,7 +103,7 @@ TEST(SaveFile, WritesThroughASymbolicLinkToTheFileItNames)
 TEST(SaveFile, EachFailureIsReportedAndLeavesEverythingAsItWas)
 {
     ScratchFolder folder;
-    WriteTextFile(folder / "existing.jpg", kOldContent);
+    WriteTextFile(folder / "existing.jpg", OldContent);
     WriteTextFile(folder / "file.txt", "a regular file");
     fs::create_directory(folder / "folder.jpg");
     const auto path = [&](const std::string& name) { return (folder / name).string(); };
@@ -129,7 +129,7 @@ TEST(SaveFile, EachFailureIsReportedAndLeavesEverythingAsItWas)
               "Cannot write file " + quoted("existing.jpg") + "File too large");
 
     // A read-only file is not replaced. Root may write anywhere, so the save runs as nobody.
-    WriteTextFile(folder / "read-only.jpg", kOldContent);
+    WriteTextFile(folder / "read-only.jpg", OldContent);
     ::chmod((folder / "read-only.jpg").c_str(), 0444);
     ::chmod(folder.Path().c_str(), 0777);
     EXPECT_EQ(SaveErrorInChild(path("read-only.jpg"),
@@ -141,8 +141,8 @@ TEST(SaveFile, EachFailureIsReportedAndLeavesEverythingAsItWas)
 
     EXPECT_EQ(Names(folder.Path()), (std::set<std::string>{"existing.jpg", "file.txt", "folder.jpg", "read-only.jpg"}))
         << "no temporary file is left";
-    EXPECT_EQ(ReadBytes(folder / "existing.jpg"), std::vector<std::uint8_t>(kOldContent.begin(), kOldContent.end()));
-    EXPECT_EQ(ReadBytes(folder / "read-only.jpg"), std::vector<std::uint8_t>(kOldContent.begin(), kOldContent.end()));
+    EXPECT_EQ(ReadBytes(folder / "existing.jpg"), std::vector<std::uint8_t>(OldContent.begin(), OldContent.end()));
+    EXPECT_EQ(ReadBytes(folder / "read-only.jpg"), std::vector<std::uint8_t>(OldContent.begin(), OldContent.end()));
 }
 
 } // namespace

@@ -187,7 +187,8 @@ save_as() {
 wait_for_file() { wait_until 5 test -s "$1"; }
 
 # The serial number of the volume that holds "/", worked out here with the system's own tools
-# (util-linux's blkid, udev's record, coreutils' stat) by the rules the README gives.
+# (util-linux's blkid, udev's record, coreutils' stat) by the README's steps 1 to 4, all but the vfat and ntfs3
+# forms of step 4's kernel ID: those need a root on vfat or ntfs3, which a test machine doesn't have.
 expected_serial() {
   local major minor mount_id source device identity uuid fstype digits id link
   # The device of "/" as the kernel sees it for this shell, whatever the mount table says about "/".

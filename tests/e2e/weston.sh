@@ -41,14 +41,14 @@ PROGRAM_PID=$!
 picture_on_screen() {
   screen_shot "$SCRATCH/screen.png"
   PICTURE_BOX=$(blue_box "$SCRATCH/screen.png")
-  [ "${PICTURE_BOX%%+*}" = 385x89 ]
+  [ "${PICTURE_BOX%%+*}" = "${PICTURE_WIDTH}x$PICTURE_HEIGHT" ]
 }
-wait_until 10 picture_on_screen || fail "no 385 x 89 picture on screen (blue box ${PICTURE_BOX:-none}): $(cat "$SCRATCH/program.log")"
+wait_until 10 picture_on_screen || fail "no $PICTURE_WIDTH x $PICTURE_HEIGHT picture on screen (blue box ${PICTURE_BOX:-none}): $(cat "$SCRATCH/program.log")"
 IFS=+ read -r _ picture_x picture_y <<<"$PICTURE_BOX"
 # picture_is REFERENCE: the picture on screen shows exactly the reference.
 picture_is() {
   screen_shot "$SCRATCH/screen.png"
-  convert "$SCRATCH/screen.png" -crop "385x89+$picture_x+$picture_y" +repage "$SCRATCH/picture.png"
+  convert "$SCRATCH/screen.png" -crop "${PICTURE_WIDTH}x$PICTURE_HEIGHT+$picture_x+$picture_y" +repage "$SCRATCH/picture.png"
   same_pixels "$SCRATCH/picture.png" "$1"
 }
 "$RENDER_NUMBER" "$SCRATCH/blank.ppm" -
