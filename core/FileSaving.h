@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Error.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -13,5 +15,9 @@ namespace nomer {
 // opened, "Cannot write file "path". reason" when writing, flushing or renaming fails; the path is always the
 // one given. No temporary file is left behind.
 void SaveFile(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// The two failures' messages, the same on every platform; reason is the system's text.
+Error CannotCreateFile(const std::string& path, const std::string& reason);
+Error CannotWriteFile(const std::string& path, const std::string& reason);
 
 } // namespace nomer

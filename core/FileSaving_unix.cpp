@@ -35,12 +35,12 @@ std::string SystemText(int error)
 
 [[noreturn]] void CannotCreate(const std::string& path, int error)
 {
-    throw Error("Cannot create file \"" + path + "\". " + SystemText(error));
+    throw CannotCreateFile(path, SystemText(error));
 }
 
 [[noreturn]] void CannotWrite(const std::string& path, int error)
 {
-    throw Error("Cannot write file \"" + path + "\". " + SystemText(error));
+    throw CannotWriteFile(path, SystemText(error));
 }
 
 // The answers that mean "not this way" rather than "the disk failed": another way may still work.

@@ -13,12 +13,12 @@ namespace {
 
 [[noreturn]] void CannotCreate(const std::string& path, DWORD code)
 {
-    throw Error("Cannot create file \"" + path + "\". " + SystemErrorText(code));
+    throw CannotCreateFile(path, SystemErrorText(code));
 }
 
 [[noreturn]] void CannotWrite(const std::string& path, DWORD code)
 {
-    throw Error("Cannot write file \"" + path + "\". " + SystemErrorText(code));
+    throw CannotWriteFile(path, SystemErrorText(code));
 }
 
 std::wstring FolderOf(const std::wstring& path)

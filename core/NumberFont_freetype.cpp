@@ -1,5 +1,6 @@
 // The number's glyphs from FreeType, the face found through fontconfig.
 #include "core/GlyphSource.h"
+#include "core/LibraryHandle.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -13,17 +14,9 @@ namespace nomer {
 
 namespace {
 
-struct PatternDeleter {
-    void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
-};
-using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
-
-struct LibraryDeleter {
-    void operator()(FT_Library library) const { FT_Done_FreeType(library); }
-};
-struct FaceDeleter {
-    void operator()(FT_Face face) const { FT_Done_Face(face); }
-};
+using Pattern = LibraryHandle<FcPattern, FcPatternDestroy>;
+using FreeTypeLibrary = LibraryHandle<FT_LibraryRec_, FT_Done_FreeType>;
+using Face = LibraryHandle<FT_FaceRec_, FT_Done_Face>;
 
 struct FontFile {
     std::string path;
@@ -111,8 +104,8 @@ public:
     }
 
 private:
-    std::unique_ptr<FT_LibraryRec_, LibraryDeleter> library_;
-    std::unique_ptr<FT_FaceRec_, FaceDeleter> face_;
+    FreeTypeLibrary library_;
+    Face face_;
     std::string file_;
     int ascent_ = 0;
     int descent_ = 0;

@@ -33,4 +33,9 @@ SerialText DriveCSerialText()
     return FormatVolumeSerial(DriveCSerialNumber());
 }
 
+Error CannotReadSerialNumber(const std::string& reason)
+{
+    return Error("Cannot read the serial number of drive C:\\. " + reason);
+}
+
 } // namespace nomer

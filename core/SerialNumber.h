@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Error.h"
+
 #include <cstdint>
 #include <string>
 
@@ -15,5 +17,8 @@ SerialText FormatVolumeSerial(std::uint32_t serial);
 std::uint32_t DriveCSerialNumber();
 
 SerialText DriveCSerialText();
+
+// The error when no number can be read, with the system's text for the reason; the same on every platform.
+Error CannotReadSerialNumber(const std::string& reason);
 
 } // namespace nomer

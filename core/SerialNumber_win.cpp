@@ -1,6 +1,5 @@
 #include "core/SerialNumber.h"
 
-#include "core/Error.h"
 #include "core/WinText.h"
 
 #include <windows.h>
@@ -13,7 +12,7 @@ std::uint32_t DriveCSerialNumber()
     DWORD maximumComponentLength = 0;
     DWORD fileSystemFlags = 0;
     if (!GetVolumeInformationA("C:\\", nullptr, 0, &serial, &maximumComponentLength, &fileSystemFlags, nullptr, 0))
-        throw Error("Cannot read the serial number of drive C:\\. " + SystemErrorText(GetLastError()));
+        throw CannotReadSerialNumber(SystemErrorText(GetLastError()));
     return serial;
 }
 

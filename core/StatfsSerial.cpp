@@ -1,7 +1,7 @@
 #include "core/StatfsSerial.h"
 
-#include "core/Error.h"
 #include "core/FileDescriptor.h"
+#include "core/SerialNumber.h"
 
 #include <fcntl.h>
 #include <linux/msdos_fs.h>
@@ -23,7 +23,7 @@ std::uint32_t SerialFromStatfs(const std::string& path)
 {
     struct statfs info {};
     if (::statfs(path.c_str(), &info) != 0)
-        throw Error("Cannot read the serial number of drive C:\\. " + std::generic_category().message(errno));
+        throw CannotReadSerialNumber(std::generic_category().message(errno));
     if (info.f_type == MSDOS_SUPER_MAGIC) {
         // The FAT driver knows the exact serial; the filesystem ID is only derived from the device.
         FileDescriptor directory(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

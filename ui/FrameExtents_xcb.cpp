@@ -2,6 +2,8 @@
 // _NET_FRAME_EXTENTS property. Asked only where a window manager says that it answers that request.
 #include "ui/FrameExtents.h"
 
+#include "core/LibraryHandle.h"
+
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -23,17 +25,10 @@ namespace {
 // A window manager that claims the request but stays silent costs no more than this at start-up.
 constexpr std::chrono::milliseconds FrameRequestTimeLimit{500};
 
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
 // xcb hands out replies and events in memory the caller frees.
 template <typename T>
-using XcbPointer = std::unique_ptr<T, FreeDeleter>;
-
-struct DisconnectDeleter {
-    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
-};
-using XcbConnection = std::unique_ptr<xcb_connection_t, DisconnectDeleter>;
+using XcbPointer = nomer::LibraryHandle<T, ::free>;
+using XcbConnection = nomer::LibraryHandle<xcb_connection_t, xcb_disconnect>;
 
 enum AtomIndex { SupportingWmCheck, Supported, RequestFrameExtents, FrameExtents, AtomCount };
 constexpr std::array<std::string_view, AtomCount> AtomNames = {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED",

@@ -1,0 +1,15 @@
+#include "core/FileSaving.h"
+
+namespace nomer {
+
+Error CannotCreateFile(const std::string& path, const std::string& reason)
+{
+    return Error("Cannot create file \"" + path + "\". " + reason);
+}
+
+Error CannotWriteFile(const std::string& path, const std::string& reason)
+{
+    return Error("Cannot write file \"" + path + "\". " + reason);
+}
+
+} // namespace nomer
