@@ -14,8 +14,8 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::exception& error) {
-        ShowErrorBox(error);
+    } catch (...) {
+        ShowErrorBox(std::current_exception());
         return false;
     }
 }

@@ -14,9 +14,9 @@ int main(int argc, char** argv)
         TForm1 form;
         form.show();
         return application.exec();
-    } catch (const std::exception& error) {
+    } catch (...) {
         // The window could not be made: say why before the process ends.
-        ShowErrorBox(error);
+        ShowErrorBox(std::current_exception());
         return 1;
     }
 }

@@ -18,9 +18,12 @@
 
 namespace {
 
+constexpr int PictureWidth = nomer::Form::Image1.bounds.width;
+constexpr int PictureHeight = nomer::Form::Image1.bounds.height;
+
 nomer::NumberPicture DrawnPicture()
 {
-    nomer::NumberPicture picture(385, 89);
+    nomer::NumberPicture picture(PictureWidth, PictureHeight);
     nomer::FillPicture(picture);
     nomer::NumberFont font;
     nomer::DrawNumber(picture, font, nomer::DriveCSerialText());
@@ -70,7 +73,7 @@ BENCHMARK(BareLibjpeg);
 // A press after the first: read the serial, fill the picture, draw the number.
 void Press(benchmark::State& state)
 {
-    nomer::NumberPicture picture(385, 89);
+    nomer::NumberPicture picture(PictureWidth, PictureHeight);
     nomer::NumberFont font;
     nomer::FillPicture(picture);
     nomer::DrawNumber(picture, font, nomer::DriveCSerialText());
@@ -86,7 +89,7 @@ BENCHMARK(Press);
 // The drawing alone, to set beside QPainter.
 void FillAndDrawNumber(benchmark::State& state)
 {
-    nomer::NumberPicture picture(385, 89);
+    nomer::NumberPicture picture(PictureWidth, PictureHeight);
     nomer::NumberFont font;
     const nomer::SerialText text = nomer::DriveCSerialText();
     for (auto _ : state) {
@@ -100,17 +103,18 @@ BENCHMARK(FillAndDrawNumber);
 // The floor for drawing: Qt's own text on a QImage of the same format, with its glyph cache warm.
 void QPainterDrawText(benchmark::State& state)
 {
-    QImage image(385, 89, QImage::Format_RGB888);
+    QImage image(PictureWidth, PictureHeight, QImage::Format_RGB888);
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(64);
     font.setBold(true);
     const QString text = QString::fromStdString(nomer::DriveCSerialText());
     for (auto _ : state) {
-        image.fill(QColor(48, 128, 255));
+        image.fill(QColor(nomer::FillColor.red, nomer::FillColor.green, nomer::FillColor.blue));
         QPainter painter(&image);
         painter.setFont(font);
-        painter.setPen(QColor(0, 0, 128));
-        painter.drawText(QRect(0, 8, 385, 81), Qt::AlignHCenter | Qt::AlignTop, text);
+        painter.setPen(QColor(nomer::NumberColor.red, nomer::NumberColor.green, nomer::NumberColor.blue));
+        painter.drawText(QRect(0, nomer::NumberTop, PictureWidth, PictureHeight - nomer::NumberTop),
+                         Qt::AlignHCenter | Qt::AlignTop, text);
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
     }

@@ -5,6 +5,9 @@
 // not reset between the programs it starts.
 //
 // usage: bench_startup RUNS FLOOR PROGRAM
+#include "core/FormDescription.h"
+#include "core/WindowPlacement.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -22,7 +25,7 @@
 
 namespace {
 
-constexpr unsigned long kFillColor = 0x3080FF;
+constexpr unsigned long kFillColor = nomer::FillColor.Rgb();
 
 unsigned long PixelAt(Display* display, int x, int y)
 {
@@ -94,9 +97,12 @@ int main(int argc, char** argv)
         return 1;
     }
     const int screen = DefaultScreen(display);
-    // The middle of the picture area of a 401 x 169 window centred as the program centres it.
-    const int x = (DisplayWidth(display, screen) - 401) / 2 + 8 + 192;
-    const int y = (DisplayHeight(display, screen) - 169 - 28) / 2 + 8 + 44;
+    // The middle of the picture area of the fitted window centred as the program centres it (no frame on the
+    // bare X server the benchmark runs on).
+    using namespace nomer::Form;
+    const int x = (DisplayWidth(display, screen) - ClientWidth) / 2 + Image1.bounds.CenterX();
+    const int y =
+        (DisplayHeight(display, screen) - ClientHeight - nomer::VerticalReserve) / 2 + Image1.bounds.CenterY();
     Runs floor, program;
     for (int run = std::atoi(argv[1]); run > 0; --run)
         if (!Start(display, x, y, argv[2], floor) || !Start(display, x, y, argv[3], program))

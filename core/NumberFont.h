@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FormDescription.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,7 +30,7 @@ public:
     static constexpr const char* Face = "Arial";
     static constexpr double PointSize = 48.0;
     // The screen resolution the layout is designed at; a pixel ratio scales it.
-    static constexpr double DesignedPixelsPerInch = 96.0;
+    static constexpr double DesignedPixelsPerInch = DesignPixelsPerInch;
 
     explicit NumberFont(double pixelsPerInch = DesignedPixelsPerInch);
     ~NumberFont();

@@ -1,23 +1,12 @@
 #pragma once
 
+#include "core/FormDescription.h"
 #include "core/SerialNumber.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace nomer {
-
-struct Color {
-    std::uint8_t red;
-    std::uint8_t green;
-    std::uint8_t blue;
-    friend bool operator==(const Color&, const Color&) = default;
-};
-
-inline constexpr Color FillColor{48, 128, 255};
-inline constexpr Color NumberColor{0, 0, 128};
-// From the picture's top edge to the top of the character cells, in pixels at 96 pixels per inch.
-inline constexpr int NumberTop = 8;
 
 // 24-bit RGB raster, rows top-down with no padding: the layout libjpeg and QImage::Format_RGB888 both take.
 class NumberPicture {

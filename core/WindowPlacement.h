@@ -5,7 +5,6 @@
 
 namespace nomer {
 
-inline constexpr int ClientMargin = 8;     // from the last control to the client area's right and bottom edges
 inline constexpr int FitStepLimit = 101;   // one-pixel steps any single fitting loop takes at most
 inline constexpr int VerticalReserve = 28; // taken off the screen height before centring vertically
 

@@ -3,40 +3,28 @@
 #include <QImage>
 #include <QPainter>
 
-TImage::TImage(QWidget* parent) : QWidget(parent)
+TImage::TImage(QWidget* parent)
+    : QWidget(parent), area_([this] {
+          // Kept in device pixels so that a high-density screen gets sharp digits, not a scaled-up bitmap.
+          const double ratio = devicePixelRatioF();
+          return nomer::PictureArea::Measure{nomer::DevicePixels(width(), ratio), nomer::DevicePixels(height(), ratio),
+                                             ratio};
+      })
 {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-nomer::NumberPicture& TImage::Canvas()
-{
-    if (!picture_) {
-        // Kept in device pixels so that a high-density screen gets sharp digits, not a scaled-up bitmap.
-        pixelRatio_ = devicePixelRatioF();
-        picture_.emplace(nomer::DevicePixels(width(), pixelRatio_), nomer::DevicePixels(height(), pixelRatio_));
-    }
-    return *picture_;
-}
-
-const nomer::NumberPicture& TImage::Picture()
-{
-    return Canvas();
-}
-
 void TImage::FillPicture()
 {
-    nomer::FillPicture(Canvas());
+    area_.Fill();
     setAccessibleName(QString());
     update();
 }
 
 void TImage::DrawNumber(const nomer::SerialText& text)
 {
-    nomer::NumberPicture& picture = Canvas();
-    if (!font_)
-        font_.emplace(nomer::NumberFont::DesignedPixelsPerInch * pixelRatio_);
-    nomer::DrawNumber(picture, *font_, text, nomer::DevicePixels(nomer::NumberTop, pixelRatio_));
+    area_.DrawNumber(text);
     // What a screen reader says for the picture: the number it shows.
     setAccessibleName(QString::fromStdString(text));
     update();
@@ -45,12 +33,13 @@ void TImage::DrawNumber(const nomer::SerialText& text)
 void TImage::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (!picture_ || picture_->Width() == 0 || picture_->Height() == 0) {
+    const nomer::NumberPicture* picture = area_.Shown();
+    if (picture == nullptr || picture->Width() == 0 || picture->Height() == 0) {
         painter.fillRect(rect(), palette().window());
         return;
     }
     // A view on the raster's own pixels: nothing is copied per frame.
-    QImage view(picture_->Row(0), picture_->Width(), picture_->Height(), picture_->Stride(), QImage::Format_RGB888);
-    view.setDevicePixelRatio(pixelRatio_);
+    QImage view(picture->Row(0), picture->Width(), picture->Height(), picture->Stride(), QImage::Format_RGB888);
+    view.setDevicePixelRatio(area_.PixelRatio());
     painter.drawImage(QPoint(0, 0), view);
 }

@@ -1,11 +1,8 @@
 #pragma once
 
-#include "core/NumberFont.h"
-#include "core/NumberPicture.h"
+#include "core/PictureArea.h"
 
 #include <QWidget>
-
-#include <optional>
 
 // The picture area: owns the number picture and shows it 1:1 at its top-left corner. Every drawing
 // operation schedules a repaint, so a change shows without more work by whoever drew.
@@ -18,16 +15,12 @@ public:
     void FillPicture();
     void DrawNumber(const nomer::SerialText& text);
     // The raster in device pixels; it comes into being at the first drawing access.
-    const nomer::NumberPicture& Picture();
-    double PixelRatio() const { return pixelRatio_; }
+    const nomer::NumberPicture& Picture() { return area_.Picture(); }
+    double PixelRatio() const { return area_.PixelRatio(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    nomer::NumberPicture& Canvas();
-
-    double pixelRatio_ = 1.0;
-    std::optional<nomer::NumberPicture> picture_;
-    std::optional<nomer::NumberFont> font_;
+    nomer::PictureArea area_;
 };

@@ -1,6 +1,7 @@
 #include "ui/Unit1.h"
 
 #include "core/FileSaving.h"
+#include "core/FormDescription.h"
 #include "core/JpegEncoder.h"
 #include "core/WindowPlacement.h"
 #include "ui/ErrorBox.h"
@@ -10,12 +11,19 @@
 #include <QCompleter>
 #include <QFile>
 #include <QFileDialog>
+#include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
 
 TForm1* Form1 = nullptr;
 
 namespace {
+
+QRect Geometry(const nomer::Control& control)
+{
+    const nomer::Bounds& bounds = control.bounds;
+    return QRect(bounds.left, bounds.top, bounds.width, bounds.height);
+}
 
 // The window as the fitting sees it. Qt sizes the client area; the frame around it is the window manager's,
 // asked of it before the window appears (none where nothing answers: then the outer size is the client size).
@@ -73,6 +81,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     Form1 = this;
     try {
         setupUi(this);
+        ApplyFormDescription();
         // Qt has no safe way to unwind an exception through its own frames: each handler hands its errors
         // to the application-wide error box itself.
         connect(Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
@@ -91,6 +100,27 @@ TForm1::~TForm1()
     delete SaveDialog1; // before the icon provider its file list asks
     if (Form1 == this)
         Form1 = nullptr;
+}
+
+void TForm1::ApplyFormDescription()
+{
+    using namespace nomer::Form;
+    // A top-level window's position is the window manager's until the fitting centres it: only its size here.
+    resize(Geometry(Window).size());
+    setWindowTitle(QString::fromUtf8(Window.caption));
+    QFont font;
+    font.setFamilies({QString::fromUtf8(nomer::FormFontFace)});
+    font.setPointSize(nomer::FormFontPoints);
+    setFont(font);
+    Image1->setGeometry(Geometry(nomer::Form::Image1));
+    for (const auto& [button, control] : {std::pair{Button1, nomer::Form::Button1}, {Button2, nomer::Form::Button2}}) {
+        button->setGeometry(Geometry(control));
+        button->setText(QString::fromUtf8(control.caption));
+    }
+    if (nomer::Form::Button1.tabOrder < nomer::Form::Button2.tabOrder)
+        setTabOrder(Button1, Button2);
+    else
+        setTabOrder(Button2, Button1);
 }
 
 void TForm1::FormCreate()
@@ -121,9 +151,10 @@ void TForm1::Button2Click()
         SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite); // an existing file is replaced without a question
         SaveDialog1->setIconProvider(&fileIconProvider_.emplace());
     }
-    SaveDialog1->setNameFilter(QStringLiteral("JPG (*.jpg)"));
-    SaveDialog1->setDefaultSuffix(QStringLiteral("jpg"));
-    SaveDialog1->selectFile(QStringLiteral("NOMER_C.JPG"));
+    SaveDialog1->setNameFilter(QString::fromUtf8(nomer::SaveFilterName) + QStringLiteral(" (") +
+                               QString::fromUtf8(nomer::SaveFilterPattern) + QLatin1Char(')'));
+    SaveDialog1->setDefaultSuffix(QString::fromUtf8(nomer::SaveDefaultExt));
+    SaveDialog1->selectFile(QString::fromUtf8(nomer::SaveFileName));
     const bool accepted = SaveDialog1->exec() == QDialog::Accepted;
     // The name completer's popup would otherwise outlive the dialog and float over the window.
     for (QCompleter* completer : SaveDialog1->findChildren<QCompleter*>())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/SerialNumber.h"
+#include "core/PictureArea.h"
 #include "ui/FileNameIconProvider.h"
 #include "ui_Unit1.h"
 
@@ -17,20 +17,19 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     Q_OBJECT
 
 public:
-    using SerialSource = std::function<nomer::SerialText()>;
-
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
     // Where the first button gets its number; tests put a failing source here.
-    void SetSerialSource(SerialSource source) { serialSource_ = std::move(source); }
+    void SetSerialSource(nomer::SerialSource source) { serialSource_ = std::move(source); }
 
 private:
+    void ApplyFormDescription();
     void FormCreate();
     void Button1Click();
     void Button2Click();
 
-    SerialSource serialSource_ = nomer::DriveCSerialText;
+    nomer::SerialSource serialSource_ = nomer::DriveCSerialText;
     // Made with the dialog, whose file list asks it until the dialog is gone: the destructor ends the dialog
     // before this goes.
     std::optional<FileNameIconProvider> fileIconProvider_;

@@ -23,9 +23,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show)
             DispatchMessageW(&message);
         }
         return static_cast<int>(message.wParam);
-    } catch (const std::exception& error) {
+    } catch (...) {
         // The window could not be made: say why, with no window to own the box.
-        MessageBoxW(nullptr, nomer::Utf16FromUtf8(nomer::ErrorBoxText(error.what())).c_str(), L"nomer",
+        MessageBoxW(nullptr, nomer::Utf16FromUtf8(nomer::ErrorBoxText(std::current_exception())).c_str(), L"nomer",
                     MB_ICONERROR | MB_OK);
         return 1;
     }

@@ -3,6 +3,7 @@
 #include "core/Error.h"
 #include "core/ErrorBoxText.h"
 #include "core/FileSaving.h"
+#include "core/FormDescription.h"
 #include "core/JpegEncoder.h"
 #include "core/WinText.h"
 #include "core/WindowPlacement.h"
@@ -18,28 +19,12 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-using namespace std::literals;
-
 constexpr wchar_t FormClassName[] = L"TForm1";
 constexpr wchar_t ImageClassName[] = L"TImage";
 constexpr int Button1Id = 101;
 constexpr int Button2Id = 102;
 
-// The form description, in pixels at 96 pixels per inch.
-struct Bounds {
-    int left, top, width, height;
-};
-constexpr Bounds Form1Bounds{549, 143, 414, 211};
-constexpr Bounds Image1Bounds{8, 8, 385, 89};
-constexpr Bounds Button1Bounds{8, 104, 385, 25};
-constexpr Bounds Button2Bounds{8, 136, 385, 25};
-constexpr int FormFontPoints = 8; // "MS Sans Serif", height -11 at 96 pixels per inch
-constexpr wchar_t FormFontFace[] = L"MS Sans Serif";
-constexpr int DesignPixelsPerInch = 96;
-
-const char Form1Caption[] = "ОПРЕДЕЛЕНИЕ СЕРИЙНОГО НОМЕРА ДИСКА C:\\";
-const char Button1Caption[] = "ОПРЕДЕЛИТЬ НОМЕР ДИСКА C:\\";
-const char Button2Caption[] = "СОХРАНИТЬ НОМЕР, КАК ФАЙЛ  NOMER_C.JPG";
+using nomer::DesignPixelsPerInch;
 
 // The window's pixels per inch: per monitor where the system knows (Windows 10 and later), else the system's.
 UINT PixelsPerInch(HWND window)
@@ -135,15 +120,15 @@ private:
 
 // --- TImage ---
 
-nomer::NumberPicture& TImage::Raster()
+TImage::TImage()
+    : area_([this] {
+          // The area is laid out in device pixels already; its density is the window's.
+          RECT client{};
+          GetClientRect(Handle, &client);
+          return nomer::PictureArea::Measure{client.right, client.bottom,
+                                             static_cast<double>(PixelsPerInch(Handle)) / DesignPixelsPerInch};
+      })
 {
-    if (!created_) {
-        RECT client{};
-        GetClientRect(Handle, &client);
-        picture_ = nomer::NumberPicture(client.right, client.bottom);
-        created_ = true;
-    }
-    return picture_;
 }
 
 void TImage::Changed()
@@ -153,13 +138,13 @@ void TImage::Changed()
 
 void TImage::FillPicture()
 {
-    nomer::FillPicture(Raster());
+    area_.Fill();
     Changed();
 }
 
-void TImage::DrawNumber(nomer::NumberFont& font, const nomer::SerialText& text, int top)
+void TImage::DrawNumber(const nomer::SerialText& text)
 {
-    nomer::DrawNumber(Raster(), font, text, top);
+    area_.DrawNumber(text);
     // Screen readers read the number from the picture control's text.
     SetWindowTextW(Handle, nomer::Utf16FromUtf8(text).c_str());
     Changed();
@@ -167,14 +152,16 @@ void TImage::DrawNumber(nomer::NumberFont& font, const nomer::SerialText& text, 
 
 void TImage::Paint(HDC context) const
 {
-    if (picture_.Width() == 0 || picture_.Height() == 0)
+    const nomer::NumberPicture* shown = area_.Shown();
+    if (shown == nullptr || shown->Width() == 0 || shown->Height() == 0)
         return;
+    const nomer::NumberPicture& picture = *shown;
     // GDI takes 32-bit blue-green-red rows; the picture holds red-green-blue ones.
-    std::vector<std::uint8_t> rows(static_cast<std::size_t>(picture_.Width()) * picture_.Height() * 4);
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(picture.Width()) * picture.Height() * 4);
     std::uint8_t* out = rows.data();
-    for (int y = 0; y < picture_.Height(); ++y) {
-        const std::uint8_t* in = picture_.Row(y);
-        for (int x = 0; x < picture_.Width(); ++x, in += 3, out += 4) {
+    for (int y = 0; y < picture.Height(); ++y) {
+        const std::uint8_t* in = picture.Row(y);
+        for (int x = 0; x < picture.Width(); ++x, in += 3, out += 4) {
             out[0] = in[2];
             out[1] = in[1];
             out[2] = in[0];
@@ -183,13 +170,13 @@ void TImage::Paint(HDC context) const
     }
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = picture_.Width();
-    info.bmiHeader.biHeight = -picture_.Height(); // top-down
+    info.bmiHeader.biWidth = picture.Width();
+    info.bmiHeader.biHeight = -picture.Height(); // top-down
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    SetDIBitsToDevice(context, 0, 0, static_cast<DWORD>(picture_.Width()), static_cast<DWORD>(picture_.Height()), 0, 0,
-                      0, static_cast<UINT>(picture_.Height()), rows.data(), &info, DIB_RGB_COLORS);
+    SetDIBitsToDevice(context, 0, 0, static_cast<DWORD>(picture.Width()), static_cast<DWORD>(picture.Height()), 0, 0, 0,
+                      static_cast<UINT>(picture.Height()), rows.data(), &info, DIB_RGB_COLORS);
 }
 
 // --- TSaveDialog ---
@@ -244,8 +231,9 @@ TForm1::TForm1(HINSTANCE instance) : instance_(instance)
         throw nomer::Error("Cannot register the window class");
 
     // Created hidden; the message loop's Show makes it visible after FormCreate.
-    Handle = CreateWindowExW(0, FormClassName, nomer::Utf16FromUtf8(Form1Caption).c_str(), WS_OVERLAPPEDWINDOW,
-                             Form1Bounds.left, Form1Bounds.top, Form1Bounds.width, Form1Bounds.height, nullptr, nullptr,
+    const nomer::Bounds& form = nomer::Form::Window.bounds;
+    Handle = CreateWindowExW(0, FormClassName, nomer::Utf16FromUtf8(nomer::Form::Window.caption).c_str(),
+                             WS_OVERLAPPEDWINDOW, form.left, form.top, form.width, form.height, nullptr, nullptr,
                              instance, this);
     if (Handle == nullptr)
         throw nomer::Error("Cannot create the window");
@@ -256,16 +244,16 @@ TForm1::TForm1(HINSTANCE instance) : instance_(instance)
                                                          GetSystemMetrics(size), LR_SHARED)));
     // The form is laid out at 96 pixels per inch and scaled to the screen it starts on.
     dpi_ = PixelsPerInch(Handle);
-    SetWindowPos(Handle, nullptr, Scaled(Form1Bounds.left), Scaled(Form1Bounds.top), Scaled(Form1Bounds.width),
-                 Scaled(Form1Bounds.height), SWP_NOZORDER | SWP_NOACTIVATE);
-    formFont_.reset(CreateFontW(-MulDiv(FormFontPoints, static_cast<int>(dpi_), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
-                                FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                DEFAULT_PITCH | FF_DONTCARE, FormFontFace));
+    SetWindowPos(Handle, nullptr, Scaled(form.left), Scaled(form.top), Scaled(form.width), Scaled(form.height),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    formFont_.reset(CreateFontW(-MulDiv(nomer::FormFontPoints, static_cast<int>(dpi_), 72), 0, 0, 0, FW_NORMAL, FALSE,
+                                FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                DEFAULT_PITCH | FF_DONTCARE, nomer::Utf16FromUtf8(nomer::FormFontFace).c_str()));
 
-    const auto createChild = [&](const wchar_t* className, const char* text, DWORD style, const Bounds& bounds,
-                                 int id) {
+    const auto createChild = [&](const wchar_t* className, const nomer::Control& control, DWORD style, int id) {
+        const nomer::Bounds& bounds = control.bounds;
         const HWND child =
-            CreateWindowExW(0, className, nomer::Utf16FromUtf8(text).c_str(), WS_CHILD | WS_VISIBLE | style,
+            CreateWindowExW(0, className, nomer::Utf16FromUtf8(control.caption).c_str(), WS_CHILD | WS_VISIBLE | style,
                             Scaled(bounds.left), Scaled(bounds.top), Scaled(bounds.width), Scaled(bounds.height),
                             Handle, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
         if (child == nullptr)
@@ -273,10 +261,11 @@ TForm1::TForm1(HINSTANCE instance) : instance_(instance)
         SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(formFont_.get()), FALSE);
         return child;
     };
-    // In tab order: the picture takes no focus, then Button1 (0) and Button2 (1).
-    Image1.Handle = createChild(ImageClassName, "", 0, Image1Bounds, 0);
-    Button1 = createChild(L"BUTTON", Button1Caption, WS_TABSTOP | BS_PUSHBUTTON, Button1Bounds, Button1Id);
-    Button2 = createChild(L"BUTTON", Button2Caption, WS_TABSTOP | BS_PUSHBUTTON, Button2Bounds, Button2Id);
+    // Created in tab order, which is the dialog manager's: the picture takes no focus, then the buttons.
+    static_assert(nomer::Form::Button1.tabOrder < nomer::Form::Button2.tabOrder, "Button1 is created first");
+    Image1.Handle = createChild(ImageClassName, nomer::Form::Image1, 0, 0);
+    Button1 = createChild(L"BUTTON", nomer::Form::Button1, WS_TABSTOP | BS_PUSHBUTTON, Button1Id);
+    Button2 = createChild(L"BUTTON", nomer::Form::Button2, WS_TABSTOP | BS_PUSHBUTTON, Button2Id);
     FormCreate();
 }
 
@@ -313,18 +302,17 @@ void TForm1::FormCreate()
 
 void TForm1::Button1Click()
 {
-    const nomer::SerialText text = nomer::DriveCSerialText();
+    const nomer::SerialText text = serialSource_();
     Image1.FillPicture();
-    if (!numberFont_)
-        numberFont_.emplace(static_cast<double>(dpi_));
-    Image1.DrawNumber(*numberFont_, text, Scaled(nomer::NumberTop));
+    Image1.DrawNumber(text);
 }
 
 void TForm1::Button2Click()
 {
-    SaveDialog1.Filter = L"JPG\0*.jpg\0\0"s;
-    SaveDialog1.DefaultExt = L"jpg";
-    SaveDialog1.FileName = L"NOMER_C.JPG";
+    SaveDialog1.Filter = nomer::Utf16FromUtf8(nomer::SaveFilterName) + L'\0' +
+                         nomer::Utf16FromUtf8(nomer::SaveFilterPattern) + L'\0' + L'\0';
+    SaveDialog1.DefaultExt = nomer::Utf16FromUtf8(nomer::SaveDefaultExt);
+    SaveDialog1.FileName = nomer::Utf16FromUtf8(nomer::SaveFileName);
     if (!SaveDialog1.Execute(Handle))
         return;
     const nomer::JpegStream stream = nomer::EncodeJpeg(Image1.Picture());
@@ -342,10 +330,10 @@ bool TForm1::HandleKey(const MSG& message)
     return true;
 }
 
-void TForm1::ShowError(const char* message) noexcept
+void TForm1::ShowError(const std::exception_ptr& error) noexcept
 {
     try {
-        MessageBoxW(Handle, nomer::Utf16FromUtf8(nomer::ErrorBoxText(message)).c_str(), ApplicationTitle().c_str(),
+        MessageBoxW(Handle, nomer::Utf16FromUtf8(nomer::ErrorBoxText(error)).c_str(), ApplicationTitle().c_str(),
                     MB_ICONERROR | MB_OK);
     } catch (...) {
         // Out of memory even for the message: say so without allocating.
@@ -358,12 +346,8 @@ void TForm1::RunHandler(Handler handler) noexcept
 {
     try {
         handler();
-    } catch (const std::bad_alloc&) {
-        ShowError("Out of memory");
-    } catch (const std::exception& error) {
-        ShowError(error.what());
     } catch (...) {
-        ShowError("Unknown error");
+        ShowError(std::current_exception());
     }
 }
 
@@ -426,10 +410,8 @@ LRESULT CALLBACK TForm1::StaticWindowProcedure(HWND window, UINT message, WPARAM
         form->Handle = window;
     try {
         return form->WindowProcedure(message, wParam, lParam);
-    } catch (const std::exception& error) {
-        form->ShowError(error.what());
     } catch (...) {
-        form->ShowError("Unknown error");
+        form->ShowError(std::current_exception());
     }
     return 0;
 }

@@ -3,12 +3,12 @@
 // The program's one window on Windows, with the Win32 API: the same components, geometry, captions and
 // handlers as the form description.
 
-#include "core/NumberFont.h"
-#include "core/NumberPicture.h"
+#include "core/PictureArea.h"
 #include "core/WinHandles.h"
 
 #include <windows.h>
 
+#include <exception>
 #include <optional>
 #include <string>
 
@@ -16,20 +16,22 @@
 // through it repaints, so changes show without further action by the handlers.
 class TImage {
 public:
+    TImage();
+    TImage(const TImage&) = delete;
+    TImage& operator=(const TImage&) = delete;
+
     HWND Handle = nullptr;
 
-    const nomer::NumberPicture& Picture() const { return picture_; }
     // The raster comes into being at the first drawing access, with the area's size at that moment.
+    const nomer::NumberPicture& Picture() { return area_.Picture(); }
     void FillPicture();
-    void DrawNumber(nomer::NumberFont& font, const nomer::SerialText& text, int top);
+    void DrawNumber(const nomer::SerialText& text);
     void Paint(HDC context) const;
 
 private:
-    nomer::NumberPicture& Raster();
     void Changed();
 
-    nomer::NumberPicture picture_;
-    bool created_ = false;
+    nomer::PictureArea area_;
 };
 
 // The save dialog's settings, given on every press, and the system's dialog that asks for the file.
@@ -60,11 +62,14 @@ public:
     HWND Button2 = nullptr;
     TSaveDialog SaveDialog1;
 
+    // Where the first button gets its number; tests put a failing source here.
+    void SetSerialSource(nomer::SerialSource source) { serialSource_ = std::move(source); }
+
     void Show(int how);
     // Enter (and the keypad's Enter) presses the focused button; Tab and Space are the dialog manager's.
     bool HandleKey(const MSG& message);
     // The application-wide error box: the error's text with the full-stop rule, the program's title.
-    void ShowError(const char* message) noexcept;
+    void ShowError(const std::exception_ptr& error) noexcept;
 
 private:
     void FormCreate();
@@ -80,8 +85,8 @@ private:
 
     HINSTANCE instance_;
     UINT dpi_ = 96;
+    nomer::SerialSource serialSource_ = nomer::DriveCSerialText;
     nomer::UniqueFont formFont_;
-    std::optional<nomer::NumberFont> numberFont_;
     // The frozen outer size, kept by WM_GETMINMAXINFO; 0 means no limit.
     int maxWidth_ = 0, minWidth_ = 0, maxHeight_ = 0, minHeight_ = 0;
     // The button that had the focus when the window was last deactivated; it gets it back.

@@ -1,13 +1,23 @@
 // The floor for start-up under Wine: the least a Win32 program of the same size and content can do, a blue
 // label and two buttons in a window centred as ours is, built the same way (static, the same manifest) and
 // with the form's font on its controls.
+#include "core/FormDescription.h"
 #include "core/WinHandles.h"
+#include "core/WindowPlacement.h"
 
 #include <windows.h>
 
 namespace {
 
-constexpr COLORREF FillColor = RGB(48, 128, 255);
+constexpr COLORREF FillColor = RGB(nomer::FillColor.red, nomer::FillColor.green, nomer::FillColor.blue);
+
+HWND CreateControl(const wchar_t* className, const wchar_t* text, DWORD style, const nomer::Control& control,
+                   HWND parent, HINSTANCE instance)
+{
+    const nomer::Bounds& bounds = control.bounds;
+    return CreateWindowW(className, text, WS_CHILD | WS_VISIBLE | style, bounds.left, bounds.top, bounds.width,
+                         bounds.height, parent, nullptr, instance, nullptr);
+}
 
 LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -34,23 +44,25 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show)
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = L"MinimalWindow";
     RegisterClassW(&windowClass);
-    RECT outer{0, 0, 401, 169};
+    using namespace nomer::Form;
+    RECT outer{0, 0, ClientWidth, ClientHeight};
     AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE);
     const int width = outer.right - outer.left, height = outer.bottom - outer.top;
-    const HWND window = CreateWindowW(
-        L"MinimalWindow", L"\u041E\u041F\u0420\u0415\u0414\u0415\u041B\u0415\u041D\u0418\u0415", WS_OVERLAPPEDWINDOW,
-        (GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height - 28) / 2, width, height,
-        nullptr, nullptr, instance, nullptr);
-    // The form's font, "MS Sans Serif" 8 points at 96 pixels per inch.
-    const nomer::UniqueFont font(CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                             DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif"));
-    const HWND controls[] = {
-        CreateWindowW(L"STATIC", L"", WS_CHILD | WS_VISIBLE, 8, 8, 385, 89, window, nullptr, instance, nullptr),
-        CreateWindowW(L"BUTTON", L"\u041E\u041F\u0420\u0415\u0414\u0415\u041B\u0418\u0422\u042C",
-                      WS_CHILD | WS_VISIBLE | WS_TABSTOP, 8, 104, 385, 25, window, nullptr, instance, nullptr),
-        CreateWindowW(L"BUTTON", L"\u0421\u041E\u0425\u0420\u0410\u041D\u0418\u0422\u042C",
-                      WS_CHILD | WS_VISIBLE | WS_TABSTOP, 8, 136, 385, 25, window, nullptr, instance, nullptr)};
+    const HWND window =
+        CreateWindowW(L"MinimalWindow", L"\u041E\u041F\u0420\u0415\u0414\u0415\u041B\u0415\u041D\u0418\u0415",
+                      WS_OVERLAPPEDWINDOW, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+                      (GetSystemMetrics(SM_CYSCREEN) - height - nomer::VerticalReserve) / 2, width, height, nullptr,
+                      nullptr, instance, nullptr);
+    // The form's font at 96 pixels per inch.
+    const nomer::UniqueFont font(CreateFontW(-MulDiv(nomer::FormFontPoints, nomer::DesignPixelsPerInch, 72), 0, 0, 0,
+                                             FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                                             L"MS Sans Serif"));
+    const HWND controls[] = {CreateControl(L"STATIC", L"", 0, Image1, window, instance),
+                             CreateControl(L"BUTTON", L"\u041E\u041F\u0420\u0415\u0414\u0415\u041B\u0418\u0422\u042C",
+                                           WS_TABSTOP, Button1, window, instance),
+                             CreateControl(L"BUTTON", L"\u0421\u041E\u0425\u0420\u0410\u041D\u0418\u0422\u042C",
+                                           WS_TABSTOP, Button2, window, instance)};
     for (const HWND control : controls)
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
     ShowWindow(window, show);

@@ -1,4 +1,5 @@
-# At a device pixel ratio of 2: the picture on screen and in the saved file has 770 x 178 sharp device pixels.
+# At a device pixel ratio of 2: the picture on screen and in the saved file has twice the designed size in sharp
+# device pixels (770 x 178).
 source "$(dirname "$0")/lib.sh"
 
 start_xvfb 1920 1200
@@ -6,18 +7,21 @@ start_program QT_SCALE_FACTOR=2
 SCALE=2
 
 size=$(xwininfo -id "$WINDOW" | awk '/^  Width:/ {w=$2} /^  Height:/ {h=$2} END {print w "x" h}')
-[ "$size" = "802x338" ] || fail "the window is $size device pixels, not 802x338"
-pass "the window is 401 x 169 at twice the density"
+expected_size=$((CLIENT_WIDTH * SCALE))x$((CLIENT_HEIGHT * SCALE))
+[ "$size" = "$expected_size" ] || fail "the window is $size device pixels, not $expected_size"
+pass "the window is $CLIENT_WIDTH x $CLIENT_HEIGHT at twice the density"
 
 serial=$(expected_serial)
 "$RENDER_NUMBER" "$SCRATCH/number.ppm" "$serial" 2
-click 196 116
-wait_for_picture "$SCRATCH/number.ppm" || fail "the picture does not show $serial drawn at 770 x 178"
-pass "the number is drawn in device pixels, 770 x 178 with a 128-pixel em"
+click "$BUTTON1_X" "$BUTTON1_Y"
+picture_size="$((PICTURE_WIDTH * SCALE)) x $((PICTURE_HEIGHT * SCALE))"
+wait_for_picture "$SCRATCH/number.ppm" || fail "the picture does not show $serial drawn at $picture_size"
+pass "the number is drawn in device pixels, $picture_size with a 128-pixel em"
 
 save_as NOMER
 wait_for_file "$SCRATCH/work/NOMER.jpg" || fail "nothing was saved"
-[ "$(identify -format '%w x %h' "$SCRATCH/work/NOMER.jpg")" = "770 x 178" ] || fail "the saved picture is not 770 x 178"
+[ "$(identify -format '%w x %h' "$SCRATCH/work/NOMER.jpg")" = "$picture_size" ] ||
+  fail "the saved picture is not $picture_size"
 cjpeg -quality 100 -dct float -outfile "$SCRATCH/reference.jpg" "$SCRATCH/number.ppm"
 cmp "$SCRATCH/work/NOMER.jpg" "$SCRATCH/reference.jpg" || fail "the saved file is not the reference encoding"
 pass "the saved JPEG is 770 x 178"

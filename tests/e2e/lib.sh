@@ -122,14 +122,16 @@ stop_program() {
 # window_shot OUT.png: the window's client area, exactly as drawn.
 window_shot() { import -window "$WINDOW" -depth 8 "$1"; }
 
-# picture_shot OUT.png: the picture area (at 8,8 in the designed size, times SCALE in device pixels) of the window.
+# The form's numbers (client size, picture bounds, button middles, colours, captions) as the core describes the
+# form; a script without the reference renderer reads them from its own platform's tool.
+[ ! -x "$RENDER_NUMBER" ] || eval "$("$RENDER_NUMBER" --form)"
+
+# picture_shot OUT.png: the picture area (its designed bounds, times SCALE in device pixels) of the window.
 SCALE=1
-# The designed size comes from the reference renderer; a script without one sets it from its own reference.
-PICTURE_WIDTH= PICTURE_HEIGHT=
-[ ! -x "$RENDER_NUMBER" ] || read -r PICTURE_WIDTH PICTURE_HEIGHT < <("$RENDER_NUMBER" --size)
 picture_shot() {
   window_shot "$SCRATCH/window.png"
-  convert "$SCRATCH/window.png" -crop $((PICTURE_WIDTH * SCALE))x$((PICTURE_HEIGHT * SCALE))+$((8 * SCALE))+$((8 * SCALE)) \
+  convert "$SCRATCH/window.png" \
+    -crop $((PICTURE_WIDTH * SCALE))x$((PICTURE_HEIGHT * SCALE))+$((PICTURE_LEFT * SCALE))+$((PICTURE_TOP * SCALE)) \
     +repage "$1"
 }
 
@@ -150,7 +152,7 @@ click() { xdotool mousemove --window "$WINDOW" $(($1 * SCALE)) $(($2 * SCALE)) c
 # The program handles events in order, so everything sent before has been handled by then.
 open_save_dialog() {
   DIALOG=
-  click 196 148
+  click "$BUTTON2_X" "$BUTTON2_Y"
   wait_until 10 dialog_shown || fail "no save dialog appeared"
   wait_until 5 xdotool windowfocus --sync "$DIALOG" || fail "the save dialog takes no focus"
 }

@@ -20,13 +20,13 @@ IFS=', ' read -r left right top bottom <<<"$(xprop -id "$WINDOW" _NET_FRAME_EXTE
 geometry=$(xwininfo -id "$WINDOW")
 width=$(awk '/^  Width:/ {print $2}' <<<"$geometry")
 height=$(awk '/^  Height:/ {print $2}' <<<"$geometry")
-[ "$width x $height" = "401 x 169" ] || fail "the client area is $width x $height"
+[ "$width x $height" = "$CLIENT_WIDTH x $CLIENT_HEIGHT" ] || fail "the client area is $width x $height"
 outer_width=$((width + left + right))
 outer_height=$((height + top + bottom))
-expected_corner="$(((1024 - outer_width) / 2)),$(((768 - outer_height - 28) / 2))"
+expected_corner="$(((1024 - outer_width) / 2)),$(((768 - outer_height - VERTICAL_RESERVE) / 2))"
 [ "$first_corner" = "$expected_corner" ] ||
   fail "the frame ($left,$right,$top,$bottom) of the $outer_width x $outer_height window is at $first_corner, not $expected_corner"
-pass "client 401 x 169, frame $left,$right,$top,$bottom: the $outer_width x $outer_height window centred at $first_corner"
+pass "client $CLIENT_WIDTH x $CLIENT_HEIGHT, frame $left,$right,$top,$bottom: the $outer_width x $outer_height window centred at $first_corner"
 
 is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 wait_until 5 is_active "$WINDOW" || fail "openbox did not give the window the focus"

@@ -8,7 +8,7 @@ serial=$(expected_serial)
 "$RENDER_NUMBER" "$SCRATCH/number.ppm" "$serial"
 cjpeg -quality 100 -dct float -outfile "$SCRATCH/reference.jpg" "$SCRATCH/number.ppm"
 
-click 196 116
+click "$BUTTON1_X" "$BUTTON1_Y"
 wait_for_picture "$SCRATCH/number.ppm" || fail "the picture does not show $serial"
 
 save_as NOMER

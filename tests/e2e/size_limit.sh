@@ -24,7 +24,7 @@ close_dialog Return
 
 serial=$(expected_serial)
 "$RENDER_NUMBER" "$SCRATCH/number.ppm" "$serial"
-click 196 116
+click "$BUTTON1_X" "$BUTTON1_Y"
 wait_for_picture "$SCRATCH/number.ppm" || fail "the window does not answer after the error box"
 program_ended && fail "the program is gone"
 pass "the program runs on: the first button still shows $serial"

@@ -25,7 +25,7 @@ wait_until 10 test -S "$XDG_RUNTIME_DIR/nomer-e2e" || fail "weston did not start
 screen_shot() { import -window root -depth 8 "$1"; }
 
 # blue_box SHOT: the bounding box of the picture's blue (FillColor) in a screenshot, as WxH+X+Y.
-blue_box() { convert "$1" -fill black +opaque 'rgb(48,128,255)' -format '%@' info:; }
+blue_box() { convert "$1" -fill black +opaque "rgb($FILL_COLOR)" -format '%@' info:; }
 
 # changed_box BEFORE AFTER: the bounding box of the pixels that differ, as WxH+X+Y.
 changed_box() {

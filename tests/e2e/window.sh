@@ -21,11 +21,11 @@ pass "blank picture"
 
 serial=$(expected_serial)
 "$RENDER_NUMBER" "$SCRATCH/number.ppm" "$serial"
-click 196 116
+click "$BUTTON1_X" "$BUTTON1_Y"
 wait_for_picture "$SCRATCH/number.ppm" || fail "the picture does not show $serial after a press"
 pass "the first button shows $serial"
 
-click 196 116
+click "$BUTTON1_X" "$BUTTON1_Y"
 # Opening the save dialog proves the press before it was handled; what the picture shows after it is final.
 open_save_dialog
 close_dialog Escape

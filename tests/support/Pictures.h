@@ -10,8 +10,8 @@
 namespace nomer::test {
 
 // The picture area as designed, in pixels at 96 pixels per inch.
-inline constexpr int DesignedPictureWidth = 385;
-inline constexpr int DesignedPictureHeight = 89;
+inline constexpr int DesignedPictureWidth = Form::Image1.bounds.width;
+inline constexpr int DesignedPictureHeight = Form::Image1.bounds.height;
 
 // The designed picture at a pixel ratio, filled, with text drawn on it unless text is empty.
 NumberPicture ReferencePicture(std::string_view text = {}, double pixelRatio = 1.0);

@@ -7,6 +7,8 @@ source "$here/wine.sh" "$1"
 source "$here/../e2e/lib.sh" "$2" none
 PROBE=$3
 ENCODE_PICTURE=$4
+# The form's numbers at RESOLUTION pixels per inch (96 unless given), as the core describes the form.
+form_at() { eval "$("$WINE" "$ENCODE_PICTURE" --form "${1:-96}" | tr -d '\r')"; }
 OPENBOX_PID=
 trap 'kill $OPENBOX_PID 2>/dev/null; cleanup; wine_cleanup' EXIT
 

@@ -6,10 +6,11 @@ source "$(dirname "$0")/desktop.sh" "$@"
 Serial=1234ABCD
 PixelsPerInch=144
 # The form's lengths at 144 pixels per inch, rounded as MulDiv rounds: Button2 ends at 12 + 578 = 590 by
-# 204 + 38 = 242, and the client area 12 pixels beyond; the picture 385 x 89 becomes 578 x 134 at 12,12.
-ClientSize=602x254
-PictureSize=578x134
-PictureOffset=12
+# 204 + 38 = 242, and the client area 12 pixels beyond (602 x 254); the picture 385 x 89 becomes 578 x 134
+# at 12,12.
+form_at $PixelsPerInch
+ClientSize=${CLIENT_WIDTH}x$CLIENT_HEIGHT
+PictureSize=${PICTURE_WIDTH}x$PICTURE_HEIGHT
 
 # Wine's screen resolution comes from the user's LogPixels, read when the Wine server starts.
 "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d $PixelsPerInch /f >/dev/null 2>&1 ||
@@ -34,13 +35,13 @@ convert "$SCRATCH/reference.ppm" "$SCRATCH/reference.png"
 [ "$(identify -format '%wx%h' "$SCRATCH/reference.png")" = "$PictureSize" ] || fail "the reference is not $PictureSize"
 shown_picture_is() {
   window_shot "$SCRATCH/window.png"
-  convert "$SCRATCH/window.png" -crop "$PictureSize+$PictureOffset+$PictureOffset" +repage "$SCRATCH/picture.png"
+  convert "$SCRATCH/window.png" -crop "$PictureSize+$PICTURE_LEFT+$PICTURE_TOP" +repage "$SCRATCH/picture.png"
   same_pixels "$SCRATCH/picture.png" "$1"
 }
-convert -size "$PictureSize" 'xc:rgb(48,128,255)' -depth 8 "$SCRATCH/blank.png"
+convert -size "$PictureSize" "xc:rgb($FILL_COLOR)" -depth 8 "$SCRATCH/blank.png"
 wait_until 5 shown_picture_is "$SCRATCH/blank.png" || fail "the picture is not blank at start"
-# Button1's middle, in the scaled layout: (12 + 578 / 2, 156 + 38 / 2).
-xdotool mousemove --window "$WINDOW" 301 175 click 1
+# Button1's middle, in the scaled layout.
+xdotool mousemove --window "$WINDOW" "$BUTTON1_X" "$BUTTON1_Y" click 1
 wait_until 5 shown_picture_is "$SCRATCH/reference.png" ||
   fail "Button1 did not draw $Serial with a 96-pixel em as the core draws it at $PixelsPerInch pixels per inch"
 pass "Button1 draws $Serial in the $PictureSize picture with a 96-pixel em"

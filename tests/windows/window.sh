@@ -4,26 +4,27 @@
 source "$(dirname "$0")/desktop.sh" "$@"
 
 Serial=1234ABCD
-Caption='ОПРЕДЕЛЕНИЕ СЕРИЙНОГО НОМЕРА ДИСКА C:\'
+form_at 96
 
 start_desktop
 set_drive_c_serial "$Serial"
 start_nomer
 
 # The window: caption, client size, placement by the formula with the real outer size, icon.
-wait_until 5 test "$(xprop -id "$WINDOW" _NET_WM_NAME | sed 's/^[^"]*"//; s/"$//; s/\\\\/\\/g')" = "$Caption" ||
+wait_until 5 test "$(xprop -id "$WINDOW" _NET_WM_NAME | sed 's/^[^"]*"//; s/"$//; s/\\\\/\\/g')" = "$FORM_CAPTION" ||
   fail "caption: $(xprop -id "$WINDOW" _NET_WM_NAME)"
 pass "caption"
 geometry=$(xwininfo -id "$WINDOW")
-[ "$(client_size_on_screen)" = 401x169 ] || fail "the client area on screen is not 401x169: $geometry"
-probe_is client 401x169 || fail "Windows sees a client area of $(probe client)"
+client=${CLIENT_WIDTH}x$CLIENT_HEIGHT
+[ "$(client_size_on_screen)" = "$client" ] || fail "the client area on screen is not $client: $geometry"
+probe_is client "$client" || fail "Windows sees a client area of $(probe client)"
 IFS=, read -r left top width height <<<"$(probe outer)"
 IFS=x read -r screen_width screen_height <<<"$(probe screen)"
-[ "$left" -eq $(((screen_width - width) / 2)) ] && [ "$top" -eq $(((screen_height - height - 28) / 2)) ] ||
+[ "$left" -eq $(((screen_width - width) / 2)) ] && [ "$top" -eq $(((screen_height - height - VERTICAL_RESERVE) / 2)) ] ||
   fail "outer $left,$top ${width}x$height is not centred on ${screen_width}x$screen_height"
 client_x=$(echo "$geometry" | awk '/Absolute upper-left X:/ {print $4}')
 [ "$client_x" -ge "$left" ] && [ "$client_x" -lt $((left + width)) ] || fail "the client area is not inside the frame"
-pass "client 401x169, outer ${width}x$height at $left,$top: centred on ${screen_width}x$screen_height"
+pass "client $client, outer ${width}x$height at $left,$top: centred on ${screen_width}x$screen_height"
 # Wine hands the window manager the MAINICON pixels; xprop draws light pixels as "░", dark ones as "▓".
 xprop -id "$WINDOW" _NET_WM_ICON >"$SCRATCH/icon.txt"
 grep -q 'Icon (32 x 32)' "$SCRATCH/icon.txt" || fail "the window manager got no 32x32 icon: $(head -c 300 "$SCRATCH/icon.txt")"
@@ -36,10 +37,10 @@ probe resize >/dev/null
 pass "the size is frozen"
 
 # The picture: blank at first, then the number in the GDI glyphs the core draws.
-probe_is picture 385x89 || fail "the picture area is $(probe picture), not 385x89"
+probe_is picture "${PICTURE_WIDTH}x$PICTURE_HEIGHT" ||
+  fail "the picture area is $(probe picture), not ${PICTURE_WIDTH}x$PICTURE_HEIGHT"
 "$WINE" "$ENCODE_PICTURE" "" "$(unix_to_windows "$SCRATCH/blank.ppm")" "$(unix_to_windows "$SCRATCH/blank.jpg")" \
   >/dev/null 2>&1 || fail "no blank reference picture"
-read -r PICTURE_WIDTH PICTURE_HEIGHT < <(identify -format '%w %h\n' "$SCRATCH/blank.ppm")
 convert "$SCRATCH/blank.ppm" "$SCRATCH/blank.png"
 wait_for_picture "$SCRATCH/blank.png" || fail "the picture is not blank at start"
 pass "blank picture"
@@ -47,7 +48,7 @@ wait_until 5 probe_is focus_id 101 || fail "the focus does not start on Button1 
 "$WINE" "$ENCODE_PICTURE" "$Serial" "$(unix_to_windows "$SCRATCH/reference.ppm")" \
   "$(unix_to_windows "$SCRATCH/reference.jpg")" >/dev/null 2>&1 || fail "no reference picture"
 convert "$SCRATCH/reference.ppm" "$SCRATCH/reference.png"
-click 196 116
+click "$BUTTON1_X" "$BUTTON1_Y"
 wait_for_picture "$SCRATCH/reference.png" || fail "Button1 did not draw $Serial as the core draws it"
 probe_is picture_text "$Serial" || fail "the picture's text for screen readers is '$(probe picture_text)'"
 pass "Button1 draws $Serial, and the picture's text says it"

@@ -1,0 +1,70 @@
+#pragma once
+
+// The form as designed: the window's and its controls' bounds, captions and font, the picture's colours, the
+// margins and the save dialog's settings. Lengths are pixels at 96 pixels per inch. Both windows, the tests and
+// the benchmarks read them from here; the scripts read them through "render_number --form".
+
+#include <cstdint>
+
+namespace nomer {
+
+inline constexpr int DesignPixelsPerInch = 96;
+
+struct Bounds {
+    int left;
+    int top;
+    int width;
+    int height;
+    constexpr int Right() const { return left + width; }
+    constexpr int Bottom() const { return top + height; }
+    // Where a click lands on the control (integer halves, as a pointer's coordinates are).
+    constexpr int CenterX() const { return left + width / 2; }
+    constexpr int CenterY() const { return top + height / 2; }
+    friend constexpr bool operator==(const Bounds&, const Bounds&) = default;
+};
+
+struct Control {
+    const char* name;
+    Bounds bounds;
+    const char* caption;
+    int tabOrder; // -1: takes no focus
+};
+
+// From the last control to the client area's right and bottom edges.
+inline constexpr int ClientMargin = 8;
+
+namespace Form {
+// The window as created, before the fitting makes its client area end ClientMargin beyond the last control.
+inline constexpr Control Window{"Form1", {549, 143, 414, 211}, "ОПРЕДЕЛЕНИЕ СЕРИЙНОГО НОМЕРА ДИСКА C:\\", -1};
+inline constexpr Control Image1{"Image1", {8, 8, 385, 89}, "", -1};
+inline constexpr Control Button1{"Button1", {8, 104, 385, 25}, "ОПРЕДЕЛИТЬ НОМЕР ДИСКА C:\\", 0};
+inline constexpr Control Button2{"Button2", {8, 136, 385, 25}, "СОХРАНИТЬ НОМЕР, КАК ФАЙЛ  NOMER_C.JPG", 1};
+// The client area once fitted.
+inline constexpr int ClientWidth = Button2.bounds.Right() + ClientMargin;
+inline constexpr int ClientHeight = Button2.bounds.Bottom() + ClientMargin;
+} // namespace Form
+
+// The captions' font. Where the system has no "MS Sans Serif", its sans-serif stands in.
+inline constexpr char FormFontFace[] = "MS Sans Serif";
+inline constexpr int FormFontPoints = 8;
+
+struct Color {
+    std::uint8_t red;
+    std::uint8_t green;
+    std::uint8_t blue;
+    constexpr std::uint32_t Rgb() const { return std::uint32_t{red} << 16 | std::uint32_t{green} << 8 | blue; }
+    friend constexpr bool operator==(const Color&, const Color&) = default;
+};
+
+inline constexpr Color FillColor{48, 128, 255}; // the picture's background
+inline constexpr Color NumberColor{0, 0, 128};  // navy: the number
+// From the picture's top edge to the top of the number's character cells.
+inline constexpr int NumberTop = 8;
+
+// The save dialog's settings, given on every press.
+inline constexpr char SaveFilterName[] = "JPG";
+inline constexpr char SaveFilterPattern[] = "*.jpg";
+inline constexpr char SaveDefaultExt[] = "jpg";
+inline constexpr char SaveFileName[] = "NOMER_C.JPG";
+
+} // namespace nomer
