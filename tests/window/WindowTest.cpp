@@ -4,6 +4,7 @@
 #include "core/NumberFont.h"
 #include "core/NumberPicture.h"
 #include "tests/support/Pictures.h"
+#include "tests/window/WindowDrivers.h"
 #include "ui/Unit1.h"
 
 #include <QAccessible>
@@ -21,125 +22,7 @@
 #include <QWindow>
 #include <QtTest>
 
-#include <algorithm>
-
-#include <malloc.h>
-#include <unistd.h>
-
-namespace {
-
-using nomer::test::ReferencePicture;
-using nomer::test::SamePixels;
-
-// Shows the window with its number coming from a fixed text; false if it never appeared.
-bool ShownWithNumber(TForm1& window, const char* text)
-{
-    window.SetSerialSource([text] { return nomer::SerialText(text); });
-    window.show();
-    return QTest::qWaitForWindowExposed(&window);
-}
-
-// What the window shows in the picture area, read back from its rendering.
-bool ScreenShows(TForm1& window, const nomer::NumberPicture& picture)
-{
-    const QImage shown = window.Image1->grab().toImage().convertToFormat(QImage::Format_RGB888);
-    if (shown.width() != picture.Width() || shown.height() != picture.Height())
-        return false;
-    for (int y = 0; y < picture.Height(); ++y)
-        if (!std::equal(picture.Row(y), picture.Row(y) + picture.Stride(), shown.constScanLine(y)))
-            return false;
-    return true;
-}
-
-// Answers the next modal message box with OK, keeping what it showed.
-struct MessageBoxSeen {
-    QString text, title;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-    bool shown = false;
-    Qt::WindowModality modality = Qt::NonModal;
-    QWindow* transientParent = nullptr; // the window the box is attached to
-};
-
-void AnswerNextMessageBox(MessageBoxSeen& seen)
-{
-    QTimer::singleShot(0, [&seen] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr)
-            return;
-        seen = {box->text(),
-                box->windowTitle(),
-                box->icon(),
-                box->standardButtons(),
-                true,
-                box->windowModality(),
-                box->windowHandle() != nullptr ? box->windowHandle()->transientParent() : nullptr};
-        box->button(QMessageBox::Ok)->click();
-    });
-}
-
-// Answers the next save dialog: records what it offered, then lets answer() pick a file or cancel.
-struct SaveDialogSeen {
-    QString offered;
-    QStringList filters;
-    QString suffix;
-    bool saveMode = false, asksBeforeReplacing = true, shown = false;
-};
-
-void AnswerNextSaveDialog(SaveDialogSeen& seen, std::function<void(QFileDialog*)> answer)
-{
-    QTimer::singleShot(0, [&seen, answer] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr)
-            return;
-        seen = {QFileInfo(dialog->selectedFiles().value(0)).fileName(),
-                dialog->nameFilters(),
-                dialog->defaultSuffix(),
-                dialog->acceptMode() == QFileDialog::AcceptSave,
-                !dialog->testOption(QFileDialog::DontConfirmOverwrite),
-                true};
-        answer(dialog);
-    });
-}
-
-// Types a name into the dialog's name field, in the given folder, and presses Save.
-std::function<void(QFileDialog*)> SaveAs(const QString& folder, const QString& name)
-{
-    return [folder, name](QFileDialog* dialog) {
-        dialog->setDirectory(folder);
-        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
-        static_cast<QDialog*>(dialog)->accept(); // as the Save button does
-    };
-}
-
-struct Memory {
-    long long resident = 0; // bytes in RAM
-    long long heap = 0;     // bytes malloc has handed out and not had back
-};
-
-Memory MemoryNow()
-{
-    Memory memory;
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (statm.open(QIODevice::ReadOnly))
-        memory.resident = statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
-    memory.heap = static_cast<long long>(mallinfo2().uordblks);
-    return memory;
-}
-
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray Encoded(const nomer::NumberPicture& picture)
-{
-    const nomer::JpegStream stream = nomer::EncodeJpeg(picture);
-    return QByteArray(reinterpret_cast<const char*>(stream.data()), static_cast<qsizetype>(stream.size()));
-}
-
-} // namespace
+using namespace nomer::test;
 
 class WindowTest : public QObject {
     Q_OBJECT
