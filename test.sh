@@ -6,14 +6,13 @@ source scripts/packages.sh
 
 install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DNOMER_BENCHMARKS=ON
-cmake --build build
-ctest --test-dir build --output-on-failure
+# Release: the core, window, end-to-end, install and formatting tests (CMakePresets.json has the settings).
+cmake --workflow --preset linux
+ctest --preset linux
 
 # The core and window tests once more, built with AddressSanitizer and UndefinedBehaviorSanitizer.
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DNOMER_SANITIZE=ON
-cmake --build build-sanitize --target core_tests window_tests high_density_tests
-ctest --test-dir build-sanitize -L '^(core|window)$' --output-on-failure
+cmake --workflow --preset linux-sanitize
+ctest --preset linux-sanitize
 
 # The Windows program, cross-compiled with mingw-w64 (the zip included), and its tests under Wine.
 cmake --workflow --preset windows

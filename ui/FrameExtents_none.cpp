@@ -1,0 +1,8 @@
+// Where the program is built without xcb, no window manager is asked: the outer size is taken to be the client
+// size until the window is shown, as with a window manager that offers no answer.
+#include "ui/FrameExtents.h"
+
+std::optional<QMargins> WindowManagerFrame(QWidget&)
+{
+    return std::nullopt;
+}
