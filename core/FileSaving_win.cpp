@@ -1,6 +1,7 @@
 #include "core/FileSaving.h"
 
 #include "core/WinFileCalls.h"
+#include "core/WinSavePath.h"
 #include "core/WinText.h"
 
 #include <algorithm>
@@ -73,68 +74,6 @@ private:
     bool kept_ = false;
 };
 
-std::wstring_view NameOf(std::wstring_view path)
-{
-    return path.substr(path.find_last_of(L'\\') + 1);
-}
-
-std::wstring_view FolderOf(std::wstring_view path)
-{
-    return path.substr(0, path.find_last_of(L'\\') + 1);
-}
-
-wchar_t AsciiUpper(wchar_t letter)
-{
-    return letter >= L'a' && letter <= L'z' ? static_cast<wchar_t>(letter - L'a' + L'A') : letter;
-}
-
-// What Windows' naming rules allow as a file's name. A device name stands for the device with any extension
-// (NUL.txt is NUL); in the \\?\ form they, and the forbidden characters, would make files no other program opens.
-bool IsFileName(std::wstring_view name)
-{
-    if (name.empty() || name.back() == L'.' || name.back() == L' ' ||
-        name.find_first_of(LR"(<>:"/\|?*)") != name.npos ||
-        std::any_of(name.begin(), name.end(), [](wchar_t letter) { return letter < 32; }))
-        return false;
-    std::wstring base(name.substr(0, name.find(L'.')));
-    while (!base.empty() && base.back() == L' ')
-        base.pop_back();
-    std::transform(base.begin(), base.end(), base.begin(), AsciiUpper);
-    for (const std::wstring_view device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"})
-        if (base == device)
-            return false;
-    const bool numbered = base.size() == 4 && (base.starts_with(L"COM") || base.starts_with(L"LPT"));
-    return !numbered || std::wstring_view(L"0123456789\u00B9\u00B2\u00B3").find(base[3]) == std::wstring_view::npos;
-}
-
-// The target as Windows resolves it (relative to the current folder, "." and ".." taken out, "/" made "\",
-// trailing dots and spaces dropped), in the form the file calls take beyond MAX_PATH.
-std::wstring TargetPath(const std::wstring& given)
-{
-    if (given.find(L'\0') != given.npos)
-        Fail(Failure::Create, ERROR_INVALID_NAME);
-    std::wstring full = given;
-    if (!given.starts_with(LR"(\\?\)")) {
-        for (DWORD size = MAX_PATH;;) {
-            full.resize(size);
-            const DWORD length = GetFullPathNameW(given.c_str(), size, full.data(), nullptr);
-            if (length == 0)
-                Fail(Failure::Create, GetLastError());
-            if (length < size) {
-                full.resize(length);
-                break;
-            }
-            size = length;
-        }
-        // A device name resolves into the device namespace: no file can be made there.
-        if (full.starts_with(LR"(\\.\)"))
-            Fail(Failure::Create, ERROR_INVALID_NAME);
-    }
-    if (!IsFileName(NameOf(full)))
-        Fail(Failure::Create, ERROR_INVALID_NAME);
-    return ExtendedLengthPath(full);
-}
-
 // The file now at the target's name, opened for writing, and whether it has to be written where it is.
 struct Existing {
     File file;
@@ -142,15 +81,16 @@ struct Existing {
 };
 
 // Everything that would stop the replacement is found before anything is made: a file open elsewhere without
-// write or delete sharing (a sharing violation), a read-only file or a folder (access denied), a device.
+// read, write or delete sharing (a sharing violation; ReplaceFileW reads and deletes it), a read-only file or a
+// folder (access denied), a device.
 Existing OpenExisting(const WinFileCalls& calls, const std::wstring& target)
 {
     bool deletable = true;
-    HANDLE handle =
-        calls.createFile(target.c_str(), GENERIC_WRITE | DELETE, ShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE handle = calls.createFile(target.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, ShareAll, nullptr,
+                                     OPEN_EXISTING, 0, nullptr);
     DWORD error = GetLastError();
     if (handle == INVALID_HANDLE_VALUE && error == ERROR_ACCESS_DENIED) {
-        // Writable but not to be deleted or renamed: it keeps its name and is written where it is.
+        // Writable but not to be read, deleted or renamed: it keeps its name and is written where it is.
         deletable = false;
         handle = calls.createFile(target.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
         error = GetLastError();
@@ -274,7 +214,10 @@ void Replace(const WinFileCalls& calls, const std::wstring& target, OwnName& tem
 
 void Save(const WinFileCalls& calls, const std::wstring& given, std::span<const std::uint8_t> bytes)
 {
-    const std::wstring target = TargetPath(given);
+    const SavePath resolved = ResolveSavePath(given);
+    if (resolved.error != ERROR_SUCCESS)
+        Fail(Failure::Create, resolved.error);
+    const std::wstring& target = resolved.path;
     Existing existing = OpenExisting(calls, target);
     if (existing.inPlace)
         return WriteWhole(calls, existing.file, bytes);

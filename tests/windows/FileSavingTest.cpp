@@ -132,6 +132,7 @@ std::string SaveMessage(const std::string& path, const nomer::WinFileCalls& call
 }
 
 constexpr DWORD NotOpen = ~DWORD{0};
+const std::wstring LongName = std::wstring(300, L'n') + L".jpg";
 
 // A handle another program holds on a file, closed at the end of the scope.
 class OpenElsewhere {
@@ -171,13 +172,15 @@ TEST(SaveFile, WhatCannotBeCreatedOrOpenedIsReportedWithWindowsTextAndLeavesEver
         {"missing folder", L"\u043D\u0435\u0442\\NOMER_C.JPG", ERROR_PATH_NOT_FOUND, false, false, false, NotOpen},
         {"read-only file", L"NOMER_C.JPG", ERROR_ACCESS_DENIED, true, true, false, NotOpen},
         {"a folder", L"NOMER_C.JPG", 0, false, false, true, NotOpen},
-        // Open in another program that shares neither deleting nor writing, or only one of them.
+        // Open in another program that does not share all of reading, writing and deleting.
         {"locked, no sharing", L"NOMER_C.JPG", ERROR_SHARING_VIOLATION, true, false, false, 0},
         {"locked, read sharing", L"NOMER_C.JPG", ERROR_SHARING_VIOLATION, true, false, false, FILE_SHARE_READ},
         {"locked, no delete sharing", L"NOMER_C.JPG", ERROR_SHARING_VIOLATION, true, false, false,
          FILE_SHARE_READ | FILE_SHARE_WRITE},
         {"locked, no write sharing", L"NOMER_C.JPG", ERROR_SHARING_VIOLATION, true, false, false,
          FILE_SHARE_READ | FILE_SHARE_DELETE},
+        {"locked, no read sharing", L"NOMER_C.JPG", ERROR_SHARING_VIOLATION, true, false, false,
+         FILE_SHARE_WRITE | FILE_SHARE_DELETE},
         // Device names, with any extension, and characters no file name may hold.
         {"CON", L"CON", ERROR_INVALID_NAME, false, false, false, NotOpen},
         {"NUL", L"NUL", ERROR_INVALID_NAME, false, false, false, NotOpen},
@@ -188,6 +191,8 @@ TEST(SaveFile, WhatCannotBeCreatedOrOpenedIsReportedWithWindowsTextAndLeavesEver
         {"a|b.jpg", L"a|b.jpg", ERROR_INVALID_NAME, false, false, false, NotOpen},
         {"a:b.jpg", L"a:b.jpg", ERROR_INVALID_NAME, false, false, false, NotOpen},
         {"a folder's path", L"", ERROR_INVALID_NAME, false, false, false, NotOpen},
+        {"a name longer than any file system takes", LongName.c_str(), ERROR_FILENAME_EXCED_RANGE, false, false, false,
+         NotOpen},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
