@@ -2,6 +2,7 @@
 
 // The Win32 file calls the Windows saver makes, gathered in one table. The program uses the real functions;
 // a test swaps one for a stand-in that fails the way Windows documents, which no real disk does on demand.
+// GetFullPathNameW, which only reads the path, is called directly.
 
 #include <windows.h>
 
