@@ -1,139 +1,268 @@
 #include "core/FileSaving.h"
 
-#include "core/Error.h"
-#include "core/WinHandles.h"
+#include "core/WinFileCalls.h"
+#include "core/WinSavePath.h"
 #include "core/WinText.h"
 
 #include <algorithm>
 #include <random>
+#include <string_view>
+#include <utility>
 
 namespace nomer {
 
 namespace {
 
-[[noreturn]] void CannotCreate(const std::string& path, DWORD code)
-{
-    throw CannotCreateFile(path, SystemErrorText(code));
-}
-
-[[noreturn]] void CannotWrite(const std::string& path, DWORD code)
-{
-    throw CannotWriteFile(path, SystemErrorText(code));
-}
-
-std::wstring FolderOf(const std::wstring& path)
-{
-    const std::size_t separator = path.find_last_of(L"\\/");
-    if (separator == std::wstring::npos)
-        return L".";
-    return path.substr(0, separator + 1); // "C:\" keeps its backslash
-}
-
-// Removes the temporary file unless it has become the target.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(std::wstring path) : path_(std::move(path)) {}
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    ~TemporaryFile()
-    {
-        if (!path_.empty())
-            DeleteFileW(path_.c_str());
-    }
-    const std::wstring& Path() const { return path_; }
-    void Keep() { path_.clear(); }
-
-private:
-    std::wstring path_;
+// A failure inside the saver: which of the two messages it gets and Windows' code for the reason. SaveFile turns
+// it into the message, in one place.
+struct Failure {
+    enum Stage { Create, Write } stage;
+    DWORD code;
 };
 
-std::wstring TemporaryName()
+[[noreturn]] void Fail(Failure::Stage stage, DWORD code)
 {
-    static constexpr wchar_t Letters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    throw Failure{stage, code};
+}
+
+constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// A file handle, closed through the table.
+class File {
+public:
+    File(const WinFileCalls& calls, HANDLE handle) : calls_(calls), handle_(handle) {}
+    File(File&& other) noexcept : calls_(other.calls_), handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    File& operator=(File&&) = delete;
+    ~File()
+    {
+        if (IsOpen())
+            calls_.closeHandle(handle_);
+    }
+    bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE Get() const { return handle_; }
+    void Close()
+    {
+        if (!calls_.closeHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)))
+            Fail(Failure::Write, GetLastError());
+    }
+
+private:
+    const WinFileCalls& calls_;
+    HANDLE handle_;
+};
+
+// A name of the saver's own beside the target, removed at the end unless it became the target or may hold the
+// only copy left of the user's file.
+class OwnName {
+public:
+    OwnName(const WinFileCalls& calls, std::wstring path) : calls_(calls), path_(std::move(path)) {}
+    OwnName(const OwnName&) = delete;
+    OwnName& operator=(const OwnName&) = delete;
+    ~OwnName()
+    {
+        if (!kept_)
+            calls_.deleteFile(path_.c_str());
+    }
+    const std::wstring& Path() const { return path_; }
+    void Keep() { kept_ = true; }
+
+private:
+    const WinFileCalls& calls_;
+    std::wstring path_;
+    bool kept_ = false;
+};
+
+// The file now at the target's name, opened for writing, and whether it has to be written where it is.
+struct Existing {
+    File file;
+    bool inPlace;
+};
+
+// Everything that would stop the replacement is found before anything is made: a file open elsewhere without
+// read, write or delete sharing (a sharing violation; ReplaceFileW reads and deletes it), a read-only file or a
+// folder (access denied), a device.
+Existing OpenExisting(const WinFileCalls& calls, const std::wstring& target)
+{
+    bool deletable = true;
+    HANDLE handle = calls.createFile(target.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, ShareAll, nullptr,
+                                     OPEN_EXISTING, 0, nullptr);
+    DWORD error = GetLastError();
+    if (handle == INVALID_HANDLE_VALUE && error == ERROR_ACCESS_DENIED) {
+        // Writable but not to be read, deleted or renamed: it keeps its name and is written where it is.
+        deletable = false;
+        handle = calls.createFile(target.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+        error = GetLastError();
+    }
+    Existing existing{File(calls, handle), !deletable};
+    if (!existing.file.IsOpen()) {
+        if (error == ERROR_FILE_NOT_FOUND && deletable)
+            return existing;
+        Fail(Failure::Create, error);
+    }
+    if (calls.getFileType(handle) != FILE_TYPE_DISK)
+        Fail(Failure::Create, ERROR_ACCESS_DENIED);
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!calls.getFileInformationByHandle(handle, &information))
+        Fail(Failure::Create, GetLastError());
+    // Windows refuses to write a read-only file; this says so where the account may write it regardless.
+    if ((information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)
+        Fail(Failure::Create, ERROR_ACCESS_DENIED);
+    // A replacement would leave the old bytes under every other link, as it would on Linux.
+    if (information.nNumberOfLinks > 1)
+        existing.inPlace = true;
+    return existing;
+}
+
+// The whole stream, cut to its length and made durable.
+void WriteWhole(const WinFileCalls& calls, File& file, std::span<const std::uint8_t> bytes)
+{
+    for (std::size_t written = 0; written < bytes.size();) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 30));
+        DWORD count = 0;
+        if (!calls.writeFile(file.Get(), bytes.data() + written, chunk, &count, nullptr))
+            Fail(Failure::Write, GetLastError());
+        if (count == 0)
+            Fail(Failure::Write, ERROR_WRITE_FAULT);
+        written += count;
+    }
+    if (!calls.setEndOfFile(file.Get()) || !calls.flushFileBuffers(file.Get()))
+        Fail(Failure::Write, GetLastError());
+    file.Close();
+}
+
+// 18 characters, so that the name fits wherever the target's does.
+std::wstring RandomName()
+{
+    static constexpr std::wstring_view Letters = L"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device random;
     std::wstring name = L"~nomer";
     for (int index = 0; index < 8; ++index)
-        name.push_back(Letters[random() % (std::size(Letters) - 1)]);
+        name.push_back(Letters[random() % Letters.size()]);
     return name + L".tmp";
 }
 
-// The whole stream, then the disk's own copy made durable.
-void WriteAll(HANDLE file, const std::string& path, std::span<const std::uint8_t> bytes)
+constexpr int NameAttempts = 100;
+
+// The new file, made in the target's folder so that it can take the target's name. Fails with the system's code.
+struct Temporary {
+    std::wstring path;
+    HANDLE handle;
+    DWORD error;
+};
+
+Temporary CreateTemporary(const WinFileCalls& calls, std::wstring_view folder)
 {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 30));
-        DWORD count = 0;
-        if (!WriteFile(file, bytes.data() + written, chunk, &count, nullptr))
-            CannotWrite(path, GetLastError());
-        written += count;
+    for (int attempt = 0;; ++attempt) {
+        std::wstring path = std::wstring(folder) + RandomName();
+        const HANDLE handle =
+            calls.createFile(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const DWORD error = GetLastError();
+        if (handle != INVALID_HANDLE_VALUE || (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) ||
+            attempt == NameAttempts)
+            return {std::move(path), handle, error};
     }
-    if (!FlushFileBuffers(file))
-        CannotWrite(path, GetLastError());
 }
 
-// Where the folder takes no new file or refuses the replacement, the existing file is rewritten where it is:
-// it keeps its identity, at the price of atomicity.
-void WriteInPlace(const std::wstring& target, const std::string& path, std::span<const std::uint8_t> bytes)
+// A name nothing has, for ReplaceFileW's backup: it must not replace anything there.
+std::wstring UnusedName(const WinFileCalls& calls, std::wstring_view folder)
 {
-    UniqueKernelHandle file(
-        CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.get() == INVALID_HANDLE_VALUE)
-        CannotCreate(path, GetLastError());
-    WriteAll(file.get(), path, bytes);
-    if (!SetEndOfFile(file.get()) || !FlushFileBuffers(file.get()))
-        CannotWrite(path, GetLastError());
-    if (!CloseHandle(file.release()))
-        CannotWrite(path, GetLastError());
+    for (int attempt = 0; attempt < NameAttempts; ++attempt) {
+        std::wstring path = std::wstring(folder) + RandomName();
+        if (calls.getFileAttributes(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND)
+            return path;
+    }
+    Fail(Failure::Write, ERROR_FILE_EXISTS);
+}
+
+bool Exists(const WinFileCalls& calls, const std::wstring& path)
+{
+    return calls.getFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Puts the new file in the old one's place with ReplaceFileW, which keeps the old file's security, attributes and
+// streams. With a backup name both files keep a name whatever fails (1176: both as they were; 1177: the old file
+// under the backup name, the new one under its own). What each name holds afterwards is read from the folder,
+// not inferred from the error code. A file is removed only while the target's name holds one, and the moves
+// never replace, so neither the old nor the new bytes are ever lost.
+void Replace(const WinFileCalls& calls, const std::wstring& target, OwnName& temporary)
+{
+    OwnName backup(calls, UnusedName(calls, FolderOf(target)));
+    if (calls.replaceFile(target.c_str(), temporary.Path().c_str(), backup.Path().c_str(),
+                          REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+        temporary.Keep();
+        return;
+    }
+    const DWORD error = GetLastError();
+    if (Exists(calls, target)) {
+        if (Exists(calls, temporary.Path()))
+            Fail(Failure::Write, error); // the old file is in place: the new one goes
+        temporary.Keep();                // the new file took the name after all
+        return;
+    }
+    // The old file has left the name: the new one goes in, or else the old one comes back.
+    temporary.Keep();
+    if (calls.moveFile(temporary.Path().c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+        return;
+    if (calls.moveFile(backup.Path().c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+        calls.deleteFile(temporary.Path().c_str());
+    else
+        backup.Keep();
+    Fail(Failure::Write, error);
+}
+
+void Save(const WinFileCalls& calls, const std::wstring& given, std::span<const std::uint8_t> bytes)
+{
+    const SavePath resolved = ResolveSavePath(given);
+    if (resolved.error != ERROR_SUCCESS)
+        Fail(Failure::Create, resolved.error);
+    const std::wstring& target = resolved.path;
+    Existing existing = OpenExisting(calls, target);
+    if (existing.inPlace)
+        return WriteWhole(calls, existing.file, bytes);
+
+    const Temporary made = CreateTemporary(calls, FolderOf(target));
+    if (made.handle == INVALID_HANDLE_VALUE) {
+        // A folder that takes no new file still lets an existing one be written where it is.
+        if (existing.file.IsOpen() && made.error == ERROR_ACCESS_DENIED)
+            return WriteWhole(calls, existing.file, bytes);
+        Fail(Failure::Create, made.error);
+    }
+    OwnName temporary(calls, made.path);
+    File file(calls, made.handle); // closed before its name is removed on a failure
+    WriteWhole(calls, file, bytes);
+
+    if (existing.file.IsOpen()) {
+        existing.file.Close(); // ReplaceFileW opens it again, and the old file must not stay open under the backup
+        return Replace(calls, target, temporary);
+    }
+    if (calls.moveFile(temporary.Path().c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        temporary.Keep();
+        return;
+    }
+    const DWORD error = GetLastError();
+    // A file that appeared at the name meanwhile is replaced like any existing one.
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+        return Replace(calls, target, temporary);
+    Fail(Failure::Write, error);
 }
 
 } // namespace
 
+void SaveFile(const std::string& path, std::span<const std::uint8_t> bytes, const WinFileCalls& calls)
+{
+    try {
+        Save(calls, Utf16FromUtf8(path), bytes);
+    } catch (const Failure& failure) {
+        const std::string reason = SystemErrorText(failure.code);
+        throw failure.stage == Failure::Create ? CannotCreateFile(path, reason) : CannotWriteFile(path, reason);
+    }
+}
+
 void SaveFile(const std::string& path, std::span<const std::uint8_t> bytes)
 {
-    const std::wstring target = Utf16FromUtf8(path);
-    const DWORD attributes = GetFileAttributesW(target.c_str());
-    const bool replacing = attributes != INVALID_FILE_ATTRIBUTES;
-    // A folder is no place for a picture, and a read-only file is not replaced behind its owner's back.
-    if (replacing && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
-        CannotCreate(path, ERROR_ACCESS_DENIED);
-
-    const std::wstring folder = FolderOf(target);
-    std::wstring temporaryPath;
-    UniqueKernelHandle file(INVALID_HANDLE_VALUE);
-    for (int attempt = 0; file.get() == INVALID_HANDLE_VALUE; ++attempt) {
-        temporaryPath = folder + (folder.ends_with(L'\\') || folder.ends_with(L'/') ? L"" : L"\\") + TemporaryName();
-        file.reset(
-            CreateFileW(temporaryPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (file.get() != INVALID_HANDLE_VALUE)
-            break;
-        const DWORD error = GetLastError();
-        if (replacing && error == ERROR_ACCESS_DENIED)
-            return WriteInPlace(target, path, bytes);
-        if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt == 100)
-            CannotCreate(path, error);
-    }
-    TemporaryFile temporary(temporaryPath);
-    WriteAll(file.get(), path, bytes);
-    if (!CloseHandle(file.release()))
-        CannotWrite(path, GetLastError());
-
-    if (replacing) {
-        // ReplaceFileW keeps the old file's security, attributes and streams on the new content.
-        if (ReplaceFileW(target.c_str(), temporary.Path().c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                         nullptr)) {
-            temporary.Keep();
-            return;
-        }
-        const DWORD error = GetLastError();
-        // Both files still have their own names: the target is untouched and can be written in place.
-        if (error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_ACCESS_DENIED)
-            return WriteInPlace(target, path, bytes);
-        CannotWrite(path, error);
-    }
-    if (!MoveFileExW(temporary.Path().c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
-        CannotWrite(path, GetLastError());
-    temporary.Keep();
+    SaveFile(path, bytes, WinFileCalls{});
 }
 
 } // namespace nomer

@@ -28,6 +28,15 @@ std::string Utf8FromUtf16(std::wstring_view text)
     return narrow;
 }
 
+std::wstring ExtendedLengthPath(std::wstring_view fullPath)
+{
+    if (fullPath.starts_with(LR"(\\?\)"))
+        return std::wstring(fullPath);
+    if (fullPath.starts_with(LR"(\\)"))
+        return LR"(\\?\UNC\)" + std::wstring(fullPath.substr(2));
+    return LR"(\\?\)" + std::wstring(fullPath);
+}
+
 std::string SystemErrorText(unsigned long code)
 {
     struct LocalDeleter {

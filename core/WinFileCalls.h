@@ -1,0 +1,33 @@
+#pragma once
+
+// The Win32 file calls the Windows saver makes, gathered in one table. The program uses the real functions;
+// a test swaps one for a stand-in that fails the way Windows documents, which no real disk does on demand.
+// GetFullPathNameW, which only reads the path, is called directly.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+namespace nomer {
+
+struct WinFileCalls {
+    std::function<HANDLE(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE)> createFile = CreateFileW;
+    std::function<BOOL(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED)> writeFile = WriteFile;
+    std::function<BOOL(HANDLE)> setEndOfFile = SetEndOfFile;
+    std::function<BOOL(HANDLE)> flushFileBuffers = FlushFileBuffers;
+    std::function<BOOL(HANDLE)> closeHandle = CloseHandle;
+    std::function<DWORD(HANDLE)> getFileType = GetFileType;
+    std::function<BOOL(HANDLE, LPBY_HANDLE_FILE_INFORMATION)> getFileInformationByHandle = GetFileInformationByHandle;
+    std::function<DWORD(LPCWSTR)> getFileAttributes = GetFileAttributesW;
+    std::function<BOOL(LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPVOID, LPVOID)> replaceFile = ReplaceFileW;
+    std::function<BOOL(LPCWSTR, LPCWSTR, DWORD)> moveFile = MoveFileExW;
+    std::function<BOOL(LPCWSTR)> deleteFile = DeleteFileW;
+};
+
+// SaveFile (core/FileSaving.h) with every file call made through the given table.
+void SaveFile(const std::string& path, std::span<const std::uint8_t> bytes, const WinFileCalls& calls);
+
+} // namespace nomer
