@@ -1,5 +1,6 @@
 # Under a real window manager (openbox): the window centred by its outer size, frame included, from the first
-# moment it is seen; the keyboard as a user uses it; the save dialog browsing /proc; the error box attached.
+# moment it is seen; the keyboard as a user uses it; the save dialog browsing /proc; the error box attached; the
+# frame asked of the window manager on the display and screen Qt uses, whatever $DISPLAY says.
 source "$(dirname "$0")/lib.sh"
 
 start_xvfb 1024 768
@@ -82,11 +83,11 @@ pass "the error box is modal and transient for the window"
 [ "$(frame_corner)" = "$first_corner" ] || fail "the window moved from $first_corner to $(frame_corner)"
 pass "the window stayed where it first appeared"
 
-# The frame is asked where Qt shows the window, whatever $DISPLAY says. Where $DISPLAY points, a window manager
-# that would answer at once with another frame hears whether anything is asked there.
+# The frame is asked where Qt shows the window, whatever $DISPLAY says. On the other display or screen, a fake
+# window manager that would answer at once with another frame hears whether anything is asked there.
 # not_asked_elsewhere LOG: that window manager heard no request.
 not_asked_elsewhere() {
-  [ ! -s "$SCRATCH/$1" ] || fail "the window manager where \$DISPLAY points was asked: $(cat "$SCRATCH/$1")"
+  [ ! -s "$SCRATCH/$1" ] || fail "the window manager on the other display or screen was asked: $(cat "$SCRATCH/$1")"
 }
 
 # The program's display given as -display, $DISPLAY naming another server.
