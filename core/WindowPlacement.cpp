@@ -38,4 +38,17 @@ void CenterOnScreen(PlacedWindow& window, int screenWidth, int screenHeight)
     window.SetTop((screenHeight - window.Height() - VerticalReserve) / 2);
 }
 
+std::optional<FrameMargins> FrameOnScreen(std::uint32_t left, std::uint32_t right, std::uint32_t top,
+                                          std::uint32_t bottom, int screenWidth, int screenHeight)
+{
+    // Summed in 64 bits: two sides near 2^32 would wrap around in 32.
+    const auto fits = [](std::uint32_t first, std::uint32_t second, int screenSize) {
+        return screenSize >= 0 && std::uint64_t{first} + second <= static_cast<std::uint64_t>(screenSize);
+    };
+    if (!fits(left, right, screenWidth) || !fits(top, bottom, screenHeight))
+        return std::nullopt;
+    return FrameMargins{static_cast<int>(left), static_cast<int>(right), static_cast<int>(top),
+                        static_cast<int>(bottom)};
+}
+
 } // namespace nomer

@@ -3,6 +3,9 @@
 // Fitting the main window around its controls, freezing its size and centring it, written against a
 // small interface so that the same steps run on the real window and on a test double with any frame.
 
+#include <cstdint>
+#include <optional>
+
 namespace nomer {
 
 inline constexpr int FitStepLimit = 101;   // one-pixel steps any single fitting loop takes at most
@@ -32,5 +35,19 @@ void FitClientArea(PlacedWindow& window, int targetWidth, int targetHeight);
 // From now on the outer size cannot change.
 void FreezeWindowSize(PlacedWindow& window);
 void CenterOnScreen(PlacedWindow& window, int screenWidth, int screenHeight);
+
+// The frame a window manager puts around the client area: how wide it is on each side.
+struct FrameMargins {
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+};
+
+// A frame as a window manager states it, each side an unsigned 32-bit number (a negative one arrives as a huge
+// one). Taken only where the frame fits on the screen across and down; anything else tells nothing about the
+// frame, so that no answer can push the window off the screen or overflow a size.
+std::optional<FrameMargins> FrameOnScreen(std::uint32_t left, std::uint32_t right, std::uint32_t top,
+                                          std::uint32_t bottom, int screenWidth, int screenHeight);
 
 } // namespace nomer

@@ -2,7 +2,15 @@
 // size until the window is shown, as with a window manager that offers no answer.
 #include "ui/FrameExtents.h"
 
-std::optional<QMargins> WindowManagerFrame(QWidget&)
+class WindowManagerFrame::Asking {};
+
+WindowManagerFrame::WindowManagerFrame(QWidget&)
+{
+}
+
+WindowManagerFrame::~WindowManagerFrame() = default;
+
+std::optional<QMargins> WindowManagerFrame::Ask()
 {
     return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include "ui/FrameExtents.h"
 
 #include "core/LibraryHandle.h"
+#include "core/WindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -19,10 +20,14 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
+
+// Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
+#include <X11/Xlib.h>
 
 namespace {
 
-// A window manager that claims the request but stays silent costs no more than this at start-up.
+// A window manager that claims the request but stays silent costs no more than this at start-up, over all asks.
 constexpr std::chrono::milliseconds FrameRequestTimeLimit{500};
 
 // xcb hands out replies and events in memory the caller frees.
@@ -90,11 +95,39 @@ bool WindowManagerAnswersFrameRequests(xcb_connection_t* connection, xcb_window_
            std::find(supportedAtoms.begin(), supportedAtoms.end(), atoms[RequestFrameExtents]) != supportedAtoms.end();
 }
 
-// Waits on a connection of our own, which hears when the property is set: Qt's connection delivers its events
-// to Qt's own event handling. Returns when it is set or the time limit has passed.
-void WaitForFrameExtents(xcb_connection_t* connection, xcb_window_t window, const Atoms& atoms)
+// The root window a window was made on and its screen's size.
+struct WindowScreen {
+    xcb_window_t root;
+    int width;
+    int height;
+};
+std::optional<WindowScreen> ScreenOf(xcb_connection_t* connection, xcb_window_t window)
 {
-    const auto deadline = std::chrono::steady_clock::now() + FrameRequestTimeLimit;
+    xcb_generic_error_t* error = nullptr;
+    const XcbPointer<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), &error));
+    std::free(error);
+    if (!geometry)
+        return std::nullopt;
+    for (auto screen = xcb_setup_roots_iterator(xcb_get_setup(connection)); screen.rem > 0; xcb_screen_next(&screen))
+        if (screen.data->root == geometry->root)
+            return WindowScreen{screen.data->root, screen.data->width_in_pixels, screen.data->height_in_pixels};
+    return std::nullopt;
+}
+
+// A round trip: the server has done everything asked on the connection before, so that a window manager asked
+// on another connection sees the window as Qt has made it, size limits included.
+void RoundTrip(xcb_connection_t* connection)
+{
+    XcbPointer<xcb_get_input_focus_reply_t>(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+// Waits on a connection of our own, which hears when the property is set: Qt's connection delivers its events
+// to Qt's own event handling. Returns when it is set or the deadline has passed.
+void WaitForFrameExtents(xcb_connection_t* connection, xcb_window_t window, const Atoms& atoms,
+                         std::chrono::steady_clock::time_point deadline)
+{
     for (;;) {
         while (XcbPointer<xcb_generic_event_t> event{xcb_poll_for_event(connection)}) {
             if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
@@ -114,44 +147,85 @@ void WaitForFrameExtents(xcb_connection_t* connection, xcb_window_t window, cons
 
 } // namespace
 
-std::optional<QMargins> WindowManagerFrame(QWidget& widget)
+// Everything the asks share: Qt's connection, the one they are made on, the window, its screen and the deadline.
+class WindowManagerFrame::Asking {
+public:
+    Asking(xcb_connection_t* qtConnection, XcbConnection connection, xcb_window_t window, const WindowScreen& screen,
+           const Atoms& atoms)
+        : qtConnection_(qtConnection), connection_(std::move(connection)), window_(window), screen_(screen),
+          atoms_(atoms)
+    {
+        const std::uint32_t propertyChanges = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(connection_.get(), window_, XCB_CW_EVENT_MASK, &propertyChanges);
+    }
+
+    std::optional<QMargins> Ask()
+    {
+        // Whatever was heard before this request answers an earlier one.
+        while (XcbPointer<xcb_generic_event_t>{xcb_poll_for_event(connection_.get())}) {
+        }
+        RoundTrip(qtConnection_);
+        xcb_client_message_event_t request{};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = window_;
+        request.type = atoms_[RequestFrameExtents];
+        xcb_send_event(connection_.get(), 0, screen_.root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&request));
+        xcb_flush(connection_.get());
+        // Without an answer in time the property may still hold an earlier answer for this window.
+        WaitForFrameExtents(connection_.get(), window_, atoms_, deadline_);
+        const auto extents = Property(connection_.get(), window_, atoms_[FrameExtents], XCB_ATOM_CARDINAL, 4);
+        const auto frame = Values<std::uint32_t>(extents);
+        if (frame.size() != 4)
+            return std::nullopt;
+        // _NET_FRAME_EXTENTS: left, right, top, bottom.
+        const auto margins =
+            nomer::FrameOnScreen(frame[0], frame[1], frame[2], frame[3], screen_.width, screen_.height);
+        if (!margins)
+            return std::nullopt;
+        return QMargins(margins->left, margins->top, margins->right, margins->bottom);
+    }
+
+private:
+    xcb_connection_t* qtConnection_;
+    XcbConnection connection_;
+    xcb_window_t window_;
+    WindowScreen screen_;
+    Atoms atoms_;
+    std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::now() + FrameRequestTimeLimit;
+};
+
+// The asks go to the display and screen Qt itself uses, where a window manager there answers them.
+WindowManagerFrame::WindowManagerFrame(QWidget& widget)
 {
     // Not on X11 (a Wayland compositor places and frames windows itself; Qt's offscreen platform can have the
     // interface without a connection): no frame to ask for.
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* qtConnection = x11 != nullptr ? x11->connection() : nullptr;
-    if (qtConnection == nullptr)
-        return std::nullopt;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(qtConnection)).data->root;
-    const std::optional<Atoms> atoms = InternAtoms(qtConnection);
-    if (!atoms || !WindowManagerAnswersFrameRequests(qtConnection, root, *atoms))
-        return std::nullopt;
-
+    // The display's name comes from Qt's Xlib display: Qt without Xlib gives no name, and no other display
+    // is asked in its place.
+    Display* qtDisplay = x11 != nullptr ? x11->display() : nullptr;
+    if (qtConnection == nullptr || qtDisplay == nullptr)
+        return;
     const auto window = static_cast<xcb_window_t>(widget.winId());
-    // A round trip: the server has made the window before another connection names it.
-    XcbPointer<xcb_get_input_focus_reply_t>(
-        xcb_get_input_focus_reply(qtConnection, xcb_get_input_focus(qtConnection), nullptr));
-
-    const XcbConnection connection(xcb_connect(nullptr, nullptr));
+    const std::optional<WindowScreen> screen = ScreenOf(qtConnection, window);
+    if (!screen)
+        return;
+    const std::optional<Atoms> atoms = InternAtoms(qtConnection);
+    if (!atoms || !WindowManagerAnswersFrameRequests(qtConnection, screen->root, *atoms))
+        return;
+    // $DISPLAY may name another server than Qt's (-display) or another screen: the name Qt connected by does not.
+    XcbConnection connection(xcb_connect(XDisplayString(qtDisplay), nullptr));
     if (xcb_connection_has_error(connection.get()) != 0)
-        return std::nullopt;
-    const std::uint32_t propertyChanges = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(connection.get(), window, XCB_CW_EVENT_MASK, &propertyChanges);
-    xcb_client_message_event_t request{};
-    request.response_type = XCB_CLIENT_MESSAGE;
-    request.format = 32;
-    request.window = window;
-    request.type = (*atoms)[RequestFrameExtents];
-    xcb_send_event(connection.get(), 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&request));
-    xcb_flush(connection.get());
-    // Without an answer in time the property may still hold an earlier answer for this window.
-    WaitForFrameExtents(connection.get(), window, *atoms);
-    const auto extents = Property(connection.get(), window, (*atoms)[FrameExtents], XCB_ATOM_CARDINAL, 4);
-    const auto frame = Values<std::uint32_t>(extents);
-    if (frame.size() != 4)
-        return std::nullopt;
-    // _NET_FRAME_EXTENTS: left, right, top, bottom.
-    return QMargins(static_cast<int>(frame[0]), static_cast<int>(frame[2]), static_cast<int>(frame[1]),
-                    static_cast<int>(frame[3]));
+        return;
+    asking_ = std::make_unique<Asking>(qtConnection, std::move(connection), window, *screen, *atoms);
+}
+
+WindowManagerFrame::~WindowManagerFrame() = default;
+
+std::optional<QMargins> WindowManagerFrame::Ask()
+{
+    return asking_ ? asking_->Ask() : std::nullopt;
 }

@@ -29,14 +29,14 @@ QRect Geometry(const nomer::Control& control)
 // asked of it before the window appears (none where nothing answers: then the outer size is the client size).
 class WindowFrame final : public nomer::PlacedWindow {
 public:
-    explicit WindowFrame(QWidget& window) : window_(window), answer_(WindowManagerFrame(window)) {}
+    explicit WindowFrame(QWidget& window) : window_(window), windowManager_(window), answer_(windowManager_.Ask()) {}
 
     // The frame can change with the window's properties: a window that can't be resized has no resize handle.
-    // A window manager that did not answer before is not asked again.
+    // A window manager that did not answer before is not asked again; without a new answer the first holds.
     void AskWindowManagerAgain()
     {
         if (answer_)
-            answer_ = WindowManagerFrame(window_).value_or(*answer_);
+            answer_ = windowManager_.Ask().value_or(*answer_);
     }
 
     int Width() const override { return window_.width() + FrameWidth(); }
@@ -71,6 +71,7 @@ private:
     int FrameHeight() const { return Frame().top() + Frame().bottom(); }
 
     QWidget& window_;
+    WindowManagerFrame windowManager_;
     std::optional<QMargins> answer_; // none where no window manager answers: then no frame is known
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,38 @@ TEST(CenterOnScreen, ReplacesTheDesignedPositionTruncatingTowardZero)
         nomer::CenterOnScreen(window, c.screenWidth, c.screenHeight);
         EXPECT_EQ(window.left, c.left) << c.screenWidth << "x" << c.screenHeight;
         EXPECT_EQ(window.top, c.top) << c.screenWidth << "x" << c.screenHeight;
+    }
+}
+
+TEST(FrameOnScreen, TakesOnlyAFrameThatFitsOnTheScreen)
+{
+    constexpr std::uint32_t Huge = 0x7FFFFFFF;
+    constexpr auto Negative = static_cast<std::uint32_t>(-100000); // a negative side as the window manager sends it
+    const struct {
+        const char* name;
+        std::uint32_t left, right, top, bottom;
+        std::optional<nomer::FrameMargins> frame;
+    } cases[] = {
+        {"openbox's frame", 1, 1, 20, 1, nomer::FrameMargins{1, 1, 20, 1}},
+        {"no frame", 0, 0, 0, 0, nomer::FrameMargins{}},
+        {"as wide and as tall as the screen", 1000, 24, 700, 68, nomer::FrameMargins{1000, 24, 700, 68}},
+        {"one pixel wider than the screen", 1000, 25, 20, 1, std::nullopt},
+        {"one pixel taller than the screen", 1, 1, 700, 69, std::nullopt},
+        {"2^31 - 1 on every side", Huge, Huge, Huge, Huge, std::nullopt},
+        {"sides that wrap around 2^32 together", 0x80000000, 0x80000000, 20, 1, std::nullopt},
+        {"a top of -100000", 1, 1, Negative, 1, std::nullopt},
+        {"a left of 10000", 10000, 1, 20, 1, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto frame = nomer::FrameOnScreen(c.left, c.right, c.top, c.bottom, 1024, 768);
+        ASSERT_EQ(frame.has_value(), c.frame.has_value());
+        if (frame) {
+            EXPECT_EQ(frame->left, c.frame->left);
+            EXPECT_EQ(frame->right, c.frame->right);
+            EXPECT_EQ(frame->top, c.frame->top);
+            EXPECT_EQ(frame->bottom, c.frame->bottom);
+        }
     }
 }
 

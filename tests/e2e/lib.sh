@@ -11,7 +11,6 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir "$SCRATCH/work"
 unset QT_QPA_PLATFORM QT_SCALE_FACTOR
 export LC_ALL=C.UTF-8 # xprop prints the caption and icon as UTF-8 text only in a UTF-8 locale
-XVFB_PID=
 PROGRAM_PID=
 ROOT_WINDOW=
 HELPER_PIDS=() # servers beside the program: a window manager, a compositor
@@ -40,27 +39,36 @@ wait_until() {
   done
 }
 
-# start_xvfb WIDTH HEIGHT: a server of our own on a free display number, answering before this returns.
+# start_xvfb WIDTH HEIGHT [XVFB_ARGUMENT...]: a server of our own on a free display number, answering before this
+# returns, with one more for each call (stop_xvfb stops them all); the arguments can add screens.
 # Each server writes its number into a file of its own: a file shared with an earlier server could still hold
 # that server's number when it is read. -noreset: by default the server resets when its last client leaves,
 # and a client connecting meanwhile (the program, a window manager started after server_answers) is refused.
+XVFB_PIDS=()
 start_xvfb() {
   local display_file
   display_file=$(mktemp "$SCRATCH/display.XXXXXX")
-  Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp -noreset 3>"$display_file" >"$SCRATCH/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  wait_until 10 test -s "$display_file" || fail "Xvfb did not start: $(cat "$SCRATCH/xvfb.log")"
+  Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" "${@:3}" -nolisten tcp -noreset 3>"$display_file" >"$display_file.log" 2>&1 &
+  XVFB_PIDS+=($!)
+  wait_until 10 test -s "$display_file" || fail "Xvfb did not start: $(cat "$display_file.log")"
   export DISPLAY=:$(cat "$display_file")
-  wait_until 10 server_answers || fail "Xvfb on $DISPLAY does not answer: $(cat "$SCRATCH/xvfb.log")"
+  wait_until 10 server_answers || fail "Xvfb on $DISPLAY does not answer: $(cat "$display_file.log")"
   ROOT_WINDOW=$(xwininfo -root | awk '/Window id:/ {print $4}')
 }
 server_answers() { xdpyinfo >/dev/null 2>&1; }
 
+# stop_processes PID...: each one ended and waited for.
+stop_processes() {
+  local pid
+  for pid in "$@"; do
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null || true
+  done
+}
+
 stop_xvfb() {
-  [ -n "$XVFB_PID" ] || return 0
-  kill "$XVFB_PID" 2>/dev/null
-  wait "$XVFB_PID" 2>/dev/null || true
-  XVFB_PID=
+  stop_processes "${XVFB_PIDS[@]}"
+  XVFB_PIDS=()
 }
 
 # start_helper LOG COMMAND...: a server the program runs beside (a window manager, a compositor), its output
@@ -73,11 +81,7 @@ start_helper() {
 }
 
 stop_helpers() {
-  local pid
-  for pid in "${HELPER_PIDS[@]}"; do
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null || true
-  done
+  stop_processes "${HELPER_PIDS[@]}"
   HELPER_PIDS=()
 }
 
@@ -97,10 +101,16 @@ program_windows() {
   return 0
 }
 
-# start_program [ENV=VALUE...]: the program in a scratch folder, so nothing is written into the checkout.
-# Sets WINDOW to its visible top-level window.
+# start_program [ENV=VALUE...] [-- ARGUMENT...]: the program in a scratch folder, so nothing is written into the
+# checkout. Sets WINDOW to its visible top-level window on $DISPLAY.
 start_program() {
-  (cd "$SCRATCH/work" && exec env "$@" "$NOMER") >"$SCRATCH/program.log" 2>&1 &
+  local settings=()
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do
+    settings+=("$1")
+    shift
+  done
+  [ $# -eq 0 ] || shift
+  (cd "$SCRATCH/work" && exec env "${settings[@]}" "$NOMER" "$@") >"$SCRATCH/program.log" 2>&1 &
   PROGRAM_PID=$!
   WINDOW=
   wait_until 10 main_window_shown || fail "the program showed no window: $(cat "$SCRATCH/program.log")"

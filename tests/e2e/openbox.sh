@@ -1,5 +1,6 @@
 # Under a real window manager (openbox): the window centred by its outer size, frame included, from the first
-# moment it is seen; the keyboard as a user uses it; the save dialog browsing /proc; the error box attached.
+# moment it is seen; the keyboard as a user uses it; the save dialog browsing /proc; the error box attached; the
+# frame asked of the window manager on the display and screen Qt uses, whatever $DISPLAY says.
 source "$(dirname "$0")/lib.sh"
 
 start_xvfb 1024 768
@@ -13,20 +14,26 @@ frame_corner() {
   xwininfo -id "$frame" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} END {print x "," y}'
 }
 frame_extents_set() { xprop -id "$WINDOW" _NET_FRAME_EXTENTS | grep -q '='; }
-wait_until 5 frame_extents_set || fail "openbox set no _NET_FRAME_EXTENTS"
-first_corner=$(frame_corner)
 
-IFS=', ' read -r left right top bottom <<<"$(xprop -id "$WINDOW" _NET_FRAME_EXTENTS | sed 's/.*= //')"
-geometry=$(xwininfo -id "$WINDOW")
-width=$(awk '/^  Width:/ {print $2}' <<<"$geometry")
-height=$(awk '/^  Height:/ {print $2}' <<<"$geometry")
-[ "$width x $height" = "$CLIENT_WIDTH x $CLIENT_HEIGHT" ] || fail "the client area is $width x $height"
-outer_width=$((width + left + right))
-outer_height=$((height + top + bottom))
-expected_corner="$(((1024 - outer_width) / 2)),$(((768 - outer_height - VERTICAL_RESERVE) / 2))"
-[ "$first_corner" = "$expected_corner" ] ||
-  fail "the frame ($left,$right,$top,$bottom) of the $outer_width x $outer_height window is at $first_corner, not $expected_corner"
-pass "client $CLIENT_WIDTH x $CLIENT_HEIGHT, frame $left,$right,$top,$bottom: the $outer_width x $outer_height window centred at $first_corner"
+# centred_by_frame SCREEN_WIDTH SCREEN_HEIGHT: the window, its client area fitted, with openbox's frame centred
+# on the screen by that outer size from the first moment it is seen. Sets first_corner.
+centred_by_frame() {
+  local left right top bottom geometry width height outer_width outer_height expected_corner
+  wait_until 5 frame_extents_set || fail "openbox set no _NET_FRAME_EXTENTS"
+  first_corner=$(frame_corner)
+  IFS=', ' read -r left right top bottom <<<"$(xprop -id "$WINDOW" _NET_FRAME_EXTENTS | sed 's/.*= //')"
+  geometry=$(xwininfo -id "$WINDOW")
+  width=$(awk '/^  Width:/ {print $2}' <<<"$geometry")
+  height=$(awk '/^  Height:/ {print $2}' <<<"$geometry")
+  [ "$width x $height" = "$CLIENT_WIDTH x $CLIENT_HEIGHT" ] || fail "the client area is $width x $height"
+  outer_width=$((width + left + right))
+  outer_height=$((height + top + bottom))
+  expected_corner="$((($1 - outer_width) / 2)),$((($2 - outer_height - VERTICAL_RESERVE) / 2))"
+  [ "$first_corner" = "$expected_corner" ] ||
+    fail "the frame ($left,$right,$top,$bottom) of the $outer_width x $outer_height window is at $first_corner, not $expected_corner"
+  pass "client $CLIENT_WIDTH x $CLIENT_HEIGHT, frame $left,$right,$top,$bottom: the $outer_width x $outer_height window centred at $first_corner on $1 x $2"
+}
+centred_by_frame 1024 768
 
 is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 wait_until 5 is_active "$WINDOW" || fail "openbox did not give the window the focus"
@@ -76,15 +83,42 @@ pass "the error box is modal and transient for the window"
 [ "$(frame_corner)" = "$first_corner" ] || fail "the window moved from $first_corner to $(frame_corner)"
 pass "the window stayed where it first appeared"
 
-# A window manager that offers to tell the frame but never answers: after a short time limit the window is
-# placed as where no window manager runs (the frame unknown, the client area centred).
+# The frame is asked where Qt shows the window, whatever $DISPLAY says. On the other display or screen, a fake
+# window manager that would answer at once with another frame hears whether anything is asked there.
+# not_asked_elsewhere LOG: that window manager heard no request.
+not_asked_elsewhere() {
+  [ ! -s "$SCRATCH/$1" ] || fail "the window manager on the other display or screen was asked: $(cat "$SCRATCH/$1")"
+}
+
+# The program's display given as -display, $DISPLAY naming another server.
 stop_program
 stop_helpers
 stop_xvfb
 start_xvfb 1024 768
-python3 "$E2E_DIR/silent_window_manager.py" || fail "cannot pose as a silent window manager"
+elsewhere=$DISPLAY
+start_helper elsewhere.log python3 "$E2E_DIR/fake_window_manager.py" 0:30,30,30,30 0:30,30,30,30
+wait_until 10 window_manager_running || fail "the fake window manager did not start: $(cat "$SCRATCH/elsewhere.log")"
+start_xvfb 800 600
+start_openbox
+start_program "DISPLAY=$elsewhere" -- -display "$DISPLAY"
+[ -z "$(DISPLAY=$elsewhere xdotool search --pid "$PROGRAM_PID" --onlyvisible 2>/dev/null)" ] ||
+  fail "a window of the program appeared on \$DISPLAY ($elsewhere), not on -display $DISPLAY"
+centred_by_frame 800 600
+not_asked_elsewhere elsewhere.log
+pass "-display $DISPLAY with DISPLAY=$elsewhere: the frame asked on $DISPLAY only"
+
+# The program on the second screen of a server: openbox manages that screen only, the fake window manager the
+# first.
+stop_program
+stop_helpers
+stop_xvfb
+start_xvfb 1024 768 -screen 1 800x600x24
+start_helper elsewhere-screen.log python3 "$E2E_DIR/fake_window_manager.py" 0:30,30,30,30 0:30,30,30,30
+wait_until 10 window_manager_running || fail "the fake window manager did not start: $(cat "$SCRATCH/elsewhere-screen.log")"
+export DISPLAY=$DISPLAY.1
+ROOT_WINDOW=$(xwininfo -root | awk '/Window id:/ {print $4}')
+start_openbox
 start_program
-geometry=$(xwininfo -id "$WINDOW")
-corner="$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry"),$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")"
-[ "$corner" = "311,285" ] || fail "under a silent window manager the window is at $corner, not 311,285"
-pass "a window manager that does not answer: the window starts, centred as without one"
+centred_by_frame 800 600
+not_asked_elsewhere elsewhere-screen.log
+pass "DISPLAY=$DISPLAY: the frame asked on screen 1 only"

@@ -35,7 +35,10 @@ std::string Hexadecimal(Color color)
 // Single-quoted for the shell; the captions hold no single quote.
 std::string Quoted(const char* text)
 {
-    return "'" + std::string(text) + "'";
+    std::string quoted(1, '\'');
+    quoted += text;
+    quoted += '\'';
+    return quoted;
 }
 
 } // namespace

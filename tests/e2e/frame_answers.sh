@@ -1,0 +1,45 @@
+# Window managers that answer the frame request late or with a frame that can't be: the program takes only an
+# answer that comes within its half-second limit (one for both of its requests) and fits on the screen; without
+# one the window is placed as where no window manager runs, centred by its client size. The fake window manager
+# neither frames nor moves windows, so the client area stays where the program put it: the centred frame's
+# corner plus the frame's left and top sides.
+source "$(dirname "$0")/lib.sh"
+
+start_xvfb 1024 768
+
+# client_corner FRAME: where the client area lands, centred on the screen within FRAME ("LEFT,RIGHT,TOP,BOTTOM").
+client_corner() {
+  local left right top bottom
+  IFS=, read -r left right top bottom <<<"$1"
+  echo "$(((1024 - CLIENT_WIDTH - left - right) / 2 + left)),$(((768 - CLIENT_HEIGHT - top - bottom - VERTICAL_RESERVE) / 2 + top))"
+}
+requests_heard() { grep -c '^request' "$SCRATCH/fake.log" || true; }
+
+# case | answers to the first and second request (DELAY_MS:LEFT,RIGHT,TOP,BOTTOM) | frame taken | requests heard
+while IFS='|' read -r name answers frame requests; do
+  # shellcheck disable=SC2086 # one word per answer
+  start_helper fake.log python3 "$E2E_DIR/fake_window_manager.py" $answers
+  wait_until 10 window_manager_running || fail "$name: the fake window manager did not start: $(cat "$SCRATCH/fake.log")"
+  start_program
+  # Both requests are made before the window appears: what the window manager has heard by now is all.
+  heard=$(requests_heard)
+  corner=$(xwininfo -id "$WINDOW" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} END {print x "," y}')
+  [ "$corner" = "$(client_corner "$frame")" ] ||
+    fail "$name: the client area is at $corner, not at $(client_corner "$frame") as with the frame $frame"
+  [ "$heard" = "$requests" ] || fail "$name: the window manager heard $heard requests, not $requests"
+  pass "$name: placed as with the frame $frame, after $requests requests"
+  stop_program
+  stop_helpers
+  # The next fake window manager says it runs only once it does.
+  xprop -root -remove _NET_SUPPORTING_WM_CHECK
+done <<'CASES'
+no answer||0,0,0,0|1
+both answers at once, the second taken|0:4,4,30,4 0:9,9,40,9|9,9,40,9|2
+2^31 - 1 on every side|0:2147483647,2147483647,2147483647,2147483647|0,0,0,0|1
+a top of -100000|0:1,1,-100000,1|0,0,0,0|1
+a left of 10000|0:10000,1,20,1|0,0,0,0|1
+a second answer wider than the screen, the first kept|0:4,4,30,4 0:1000,25,30,4|4,4,30,4|2
+the first answer after the time limit|1500:4,4,30,4|0,0,0,0|1
+the second answer after the time limit, the first kept|0:4,4,30,4 1500:9,9,40,9|4,4,30,4|2
+each answer late, together after the time limit: the first kept|100:4,4,30,4 450:9,9,40,9|4,4,30,4|2
+CASES
