@@ -4,8 +4,7 @@ set -euo pipefail
 build=$1
 scratch=$(mktemp -d /tmp/nomer-install-XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-pass() { echo "ok: $*"; }
+source "$(dirname "$0")/../support/checks.sh"
 
 installed_files=(bin/nomer share/applications/nomer.desktop share/icons/hicolor/32x32/apps/nomer.png
   share/metainfo/nomer.metainfo.xml)

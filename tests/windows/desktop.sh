@@ -9,8 +9,7 @@ PROBE=$3
 ENCODE_PICTURE=$4
 # The form's numbers at RESOLUTION pixels per inch (96 unless given), as the core describes the form.
 form_at() { eval "$("$WINE" "$ENCODE_PICTURE" --form "${1:-96}" | tr -d '\r')"; }
-OPENBOX_PID=
-trap 'kill $OPENBOX_PID 2>/dev/null; cleanup; wine_cleanup' EXIT
+trap 'cleanup; wine_cleanup' EXIT
 
 # probe NAME [resize]: one value the probe reports from inside Wine.
 probe() { "$WINE" "$PROBE" ${2:-} 2>/dev/null | tr -d '\r' | sed -n "s/^$1=//p"; }
@@ -21,11 +20,8 @@ unix_to_windows() { echo "Z:${1//\//\\}"; }
 # start_desktop: Xvfb and openbox. Without a window manager every window close under Wine waits two seconds.
 start_desktop() {
   start_xvfb 1280 1024
-  openbox --sm-disable >"$SCRATCH/openbox.log" 2>&1 &
-  OPENBOX_PID=$!
-  wait_until 10 window_manager_running || fail "openbox did not start"
+  start_openbox
 }
-window_manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 # start_nomer: the program in the scratch folder; sets PROGRAM_PID and WINDOW.
 start_nomer() {

@@ -18,8 +18,7 @@ wine_cleanup() {
   return 0
 }
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-pass() { echo "ok: $*"; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 [ -f "$WINE_TEMPLATE/system.reg" ] || fail "no prepared Wine prefix in $WINE_TEMPLATE"
 cp -a "$WINE_TEMPLATE" "$WINEPREFIX"
