@@ -30,7 +30,7 @@ private:
     void Button1Click();
     void Button2Click();
 
-    SerialSource serialSource_ = nomer::DriveCSerialText;
+    SerialSource serialSource_ = nomer::DriveCSerialReader();
     // Made with the dialog, whose file list asks it until the dialog is gone: the destructor ends the dialog
     // before this goes.
     std::optional<FileNameIconProvider> fileIconProvider_;
