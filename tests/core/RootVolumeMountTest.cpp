@@ -261,6 +261,12 @@ struct VolumeCase {
     std::string withUdev; // for both, where it has
 };
 
+// The case by its name in test listings, rather than its bytes.
+void PrintTo(const VolumeCase& volume, std::ostream* out)
+{
+    *out << volume.name;
+}
+
 std::string Hex(std::uint32_t serial)
 {
     return nomer::FormatVolumeSerial(serial);
