@@ -15,8 +15,10 @@ trap finish EXIT
 export XDG_RUNTIME_DIR=$scratch/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-echo "== encoder and press (Google Benchmark, median of 5 repetitions)"
-"$build/bench/bench_core" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+echo "== encoder and press (Google Benchmark, median of 5 repetitions, the cases interleaved at random)"
+# Interleaved, each figure and its floor meet the same moments of the machine's load.
+"$build/bench/bench_core" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true \
   --benchmark_out="$scratch/core.json" --benchmark_out_format=json >/dev/null
 python3 - "$scratch/core.json" <<'PY'
 import json, sys
@@ -28,6 +30,22 @@ print(f"press (serial + fill + draw) {times['Press'] / 1000:.1f} us (target < 40
 print(f"fill + draw {times['FillAndDrawNumber'] / 1000:.1f} us, QPainter::drawText {times['QPainterDrawText'] / 1000:.1f} us,"
       f" ratio {times['FillAndDrawNumber'] / times['QPainterDrawText']:.3f} (target <= 1)")
 PY
+
+echo "== a press with a tmpfs root (anonymous device) and a long mount table, in a private mount namespace"
+if [ "$(id -u)" -eq 0 ]; then
+  "$build/bench/bench_press_mounts" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_out="$scratch/mounts.json" --benchmark_out_format=json >/dev/null
+  python3 - "$scratch/mounts.json" <<'PY'
+import json, sys
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if b.get("aggregate_name") == "median":
+        mounts = int(b["run_name"].split("/")[1])
+        target = 40 if mounts < 100 else 100
+        print(f"press with {mounts} mounts {b['real_time'] / 1000:.1f} us (cpu {b['cpu_time'] / 1000:.1f} us, target < {target} us)")
+PY
+else
+  echo "(skipped: a private mount namespace needs root)"
+fi
 
 echo "== first press in a fresh process, font loading included (median of 21)"
 for _ in $(seq 21); do "$build/bench/bench_first_press" 2>/dev/null; done | sort -n | sed -n 11p |

@@ -1,24 +1,29 @@
 #include "core/RootDevice.h"
 
+#include "core/FileDescriptor.h"
+#include "core/KernelInterfaces.h"
 #include "core/LibraryHandle.h"
 
 #include <blkid/blkid.h>
 #include <fcntl.h>
-#include <libmount/libmount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <vector>
 
 namespace nomer {
 
 namespace {
 
-using MountTable = LibraryHandle<libmnt_table, mnt_unref_table>;
-using MountIterator = LibraryHandle<libmnt_iter, mnt_free_iter>;
 using DeviceName = LibraryHandle<char, ::free>;
 
 // The kernel's name of the device is the name of the folder that /sys/dev/block/M:m links to; under /dev a "!"
@@ -52,56 +57,170 @@ BlockDevice DeviceOfNumber(dev_t deviceNumber)
     return BlockDevice{deviceNumber, devicePath};
 }
 
-std::optional<BlockDevice> DeviceOfMountSource(const std::string& mountInfo, const MountKey& key)
+// The mount table writes a space, tab, newline and backslash in a field as \040, \011, \012 and \134.
+std::string Unescaped(std::string_view field)
 {
-    const auto source = MountSource(mountInfo, key);
-    // A source is only text the mounter chose: "tmpfs", "server:/export", or a path to anything at all.
-    if (!source || !source->starts_with('/'))
-        return std::nullopt;
-    struct stat status {};
-    if (::stat(source->c_str(), &status) != 0 || !S_ISBLK(status.st_mode))
-        return std::nullopt;
-    return BlockDevice{status.st_rdev, *source};
+    std::string text;
+    text.reserve(field.size());
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const auto isOctal = [&](std::size_t at) { return at < field.size() && field[at] >= '0' && field[at] <= '7'; };
+        if (field[i] == '\\' && isOctal(i + 1) && isOctal(i + 2) && isOctal(i + 3)) {
+            text.push_back(
+                static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0')));
+            i += 3;
+        } else {
+            text.push_back(field[i]);
+        }
+    }
+    return text;
 }
 
-libmnt_fs* FindByMountId(libmnt_table* table, std::uint64_t mountId)
+// One line of the table: "ID PARENT MAJOR:MINOR ROOT MOUNTPOINT OPTIONS [OPTIONAL...] - TYPE SOURCE SUPEROPTIONS".
+struct MountLine {
+    std::uint64_t mountId = 0;
+    dev_t deviceNumber = 0;
+    MountEntry entry;
+};
+
+std::optional<MountLine> ParseMountLine(std::string_view line)
 {
-    MountIterator iterator(mnt_new_iter(MNT_ITER_BACKWARD));
-    libmnt_fs* entry = nullptr;
-    while (iterator && mnt_table_next_fs(table, iterator.get(), &entry) == 0)
-        if (mnt_fs_get_id(entry) >= 0 && static_cast<std::uint64_t>(mnt_fs_get_id(entry)) == mountId)
-            return entry;
-    return nullptr;
+    std::vector<std::string_view> fields;
+    for (std::size_t start = 0; start <= line.size();) {
+        const std::size_t end = std::min(line.find(' ', start), line.size());
+        fields.push_back(line.substr(start, end - start));
+        start = end + 1;
+    }
+    const auto separator = std::find(fields.begin() + std::min<std::size_t>(fields.size(), 6), fields.end(), "-");
+    if (fields.size() < 6 || fields.end() - separator < 3)
+        return std::nullopt;
+    MountLine parsed;
+    unsigned int major = 0;
+    unsigned int minor = 0;
+    const std::string_view numbers = fields[2];
+    const std::size_t colon = numbers.find(':');
+    if (std::from_chars(fields[0].data(), fields[0].data() + fields[0].size(), parsed.mountId).ec != std::errc() ||
+        colon == std::string_view::npos ||
+        std::from_chars(numbers.data(), numbers.data() + colon, major).ec != std::errc() ||
+        std::from_chars(numbers.data() + colon + 1, numbers.data() + numbers.size(), minor).ec != std::errc())
+        return std::nullopt;
+    parsed.deviceNumber = makedev(major, minor);
+    parsed.entry = MountEntry{Unescaped(separator[1]), Unescaped(separator[2])};
+    return parsed;
+}
+
+// statmount by the mount's unique ID: the type and source without reading the table. Nothing where the kernel
+// lacks it or leaves the source out; then the mount's older ID, for the table.
+std::optional<MountEntry> StatmountEntry(std::uint64_t uniqueId, std::optional<std::uint64_t>& oldId)
+{
+    // Room for the fixed part and the two strings; a source longer than that is read from the table instead.
+    alignas(kernel::Statmount) std::array<char, sizeof(kernel::Statmount) + 4096> buffer{};
+    const kernel::MountIdRequest request{kernel::MountIdRequestSize, 0, uniqueId,
+                                         kernel::StatmountMountBasic | kernel::StatmountFsType |
+                                             kernel::StatmountSbSource};
+    if (::syscall(kernel::StatmountSyscall, &request, buffer.data(), buffer.size(), 0) != 0)
+        return std::nullopt;
+    kernel::Statmount answer;
+    std::memcpy(&answer, buffer.data(), sizeof answer);
+    if (answer.mask & kernel::StatmountMountBasic)
+        oldId = answer.mountIdOld;
+    const std::uint64_t wanted = kernel::StatmountFsType | kernel::StatmountSbSource;
+    const auto text = [&](std::uint32_t offset) {
+        const char* strings = buffer.data() + sizeof answer;
+        return std::string(strings + offset, ::strnlen(strings + offset, buffer.size() - sizeof answer - offset));
+    };
+    if ((answer.mask & wanted) != wanted || answer.fsType >= buffer.size() - sizeof answer ||
+        answer.sbSource >= buffer.size() - sizeof answer)
+        return std::nullopt;
+    return MountEntry{text(answer.fsType), text(answer.sbSource)};
 }
 
 } // namespace
 
-std::optional<std::string> MountSource(const std::string& mountInfo, const MountKey& key)
+std::optional<MountEntry> FindMountEntry(const std::string& mountInfo, const MountKey& key)
 {
-    MountTable table(mnt_new_table_from_file(mountInfo.c_str()));
-    if (!table)
+    FileDescriptor file(::open(mountInfo.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!file.IsOpen())
         return std::nullopt;
-    // By device number the last entry wins: it is the one that covers the others.
-    libmnt_fs* entry = key.mountId ? FindByMountId(table.get(), *key.mountId)
-                                   : mnt_table_find_devno(table.get(), key.deviceNumber, MNT_ITER_BACKWARD);
-    const char* source = entry ? mnt_fs_get_source(entry) : nullptr;
-    if (source == nullptr)
-        return std::nullopt;
-    return std::string(source);
+    // Read in blocks and parsed line by line, so that a long table is read only up to root's entry.
+    std::optional<MountEntry> found;
+    std::string pending;
+    std::array<char, 16384> block;
+    for (;;) {
+        const ssize_t count = ::read(file.Get(), block.data(), block.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        pending.append(block.data(), static_cast<std::size_t>(count));
+        std::size_t start = 0;
+        for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
+            const auto line = ParseMountLine(std::string_view(pending).substr(start, end - start));
+            if (!line)
+                continue;
+            if (key.mountId && line->mountId == *key.mountId)
+                return line->entry;
+            // By device number the last entry wins: it is the one that covers the others.
+            if (!key.mountId && line->deviceNumber == key.deviceNumber)
+                found = line->entry;
+        }
+        pending.erase(0, start);
+    }
+    return found;
 }
 
-std::optional<BlockDevice> FindRootDevice(const std::string& root, const std::string& mountInfo)
+RootMount FindRootMount(const std::string& root, const std::string& mountInfo)
 {
+    RootMount mount;
+    // AT_STATX_DONT_SYNC and no attribute asked for: the kernel answers from what it holds, without asking a FUSE
+    // daemon or a server, which may not answer.
     struct statx status {};
-    if (::statx(AT_FDCWD, root.c_str(), 0, STATX_BASIC_STATS | STATX_MNT_ID, &status) != 0)
-        return std::nullopt;
-    const dev_t deviceNumber = makedev(status.stx_dev_major, status.stx_dev_minor);
-    if (status.stx_dev_major != 0)
-        return DeviceOfNumber(deviceNumber);
-    MountKey key{std::nullopt, deviceNumber};
-    if (status.stx_mask & STATX_MNT_ID)
+    if (::statx(AT_FDCWD, root.c_str(), AT_STATX_DONT_SYNC, kernel::StatxMountIdUnique | STATX_MNT_ID, &status) != 0)
+        return mount;
+    mount.deviceNumber = makedev(status.stx_dev_major, status.stx_dev_minor);
+    MountKey key{std::nullopt, mount.deviceNumber};
+    if (status.stx_mask & kernel::StatxMountIdUnique) {
+        if (auto entry = StatmountEntry(status.stx_mnt_id, key.mountId)) {
+            mount.type = std::move(entry->type);
+            mount.source = std::move(entry->source);
+            return mount;
+        }
+        // Without statmount the table is searched by the older ID, which only another statx tells.
+        if (!key.mountId && ::statx(AT_FDCWD, root.c_str(), AT_STATX_DONT_SYNC, STATX_MNT_ID, &status) == 0 &&
+            (status.stx_mask & STATX_MNT_ID))
+            key.mountId = status.stx_mnt_id;
+    } else if (status.stx_mask & STATX_MNT_ID) {
         key.mountId = status.stx_mnt_id;
-    return DeviceOfMountSource(mountInfo, key);
+    }
+    if (auto entry = FindMountEntry(mountInfo, key)) {
+        mount.type = std::move(entry->type);
+        mount.source = std::move(entry->source);
+    }
+    return mount;
+}
+
+bool RootMount::AnswersFromMemory() const
+{
+    if (type.empty() || type.starts_with("fuse"))
+        return false;
+    if (major(deviceNumber) != 0)
+        return true;
+    for (const char* inMemory : {"btrfs", "tmpfs", "ramfs", "overlay"})
+        if (type == inMemory)
+            return true;
+    return false;
+}
+
+std::optional<BlockDevice> FindBlockDevice(const RootMount& mount)
+{
+    if (major(mount.deviceNumber) != 0)
+        return DeviceOfNumber(mount.deviceNumber);
+    // A source is only text the mounter chose: "tmpfs", "server:/export", or a path to anything at all.
+    if (!mount.source.starts_with('/'))
+        return std::nullopt;
+    struct stat status {};
+    if (::stat(mount.source.c_str(), &status) != 0 || !S_ISBLK(status.st_mode))
+        return std::nullopt;
+    return BlockDevice{status.st_rdev, mount.source};
 }
 
 } // namespace nomer

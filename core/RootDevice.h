@@ -1,6 +1,7 @@
 #pragma once
 
-// The first step towards drive C:'s number: which block device holds "/" as the kernel sees it for this process.
+// The first step towards drive C:'s number: which mount holds "/" as the kernel sees it for this process, what
+// filesystem the kernel mounted there, and which block device holds it.
 
 #include <cstdint>
 #include <optional>
@@ -16,10 +17,22 @@ struct BlockDevice {
     std::string devicePath;
 };
 
-// The device of root (stat's st_dev). A number with major 0 belongs to no block device (btrfs, overlayfs, tmpfs,
-// network filesystems): then the mount table's entry for root's own mount names the source, taken only when it
-// is a block device. Nothing when no block device holds root.
-std::optional<BlockDevice> FindRootDevice(const std::string& root, const std::string& mountInfo);
+// Root's own mount, learnt without asking the filesystem itself: nothing here waits for a device, a FUSE daemon
+// or a server.
+struct RootMount {
+    dev_t deviceNumber = 0; // stat's st_dev of root
+    // From root's entry in the mount table; empty where no entry was found.
+    std::string type;
+    std::string source;
+
+    // Whether the kernel itself answers for this filesystem from memory: a kernel filesystem on a block device,
+    // btrfs, or one that lives in memory; not FUSE, not a network filesystem, not an unknown one.
+    bool AnswersFromMemory() const;
+};
+
+// statx of root (its device number, its mount's ID), then the mount's type and source from statmount, or where
+// the kernel lacks it, from the mount table file read up to root's entry.
+RootMount FindRootMount(const std::string& root, const std::string& mountInfo);
 
 // Which entry of the mount table is root's: its mount ID where the kernel tells it (statx), which also holds for
 // btrfs, whose subvolumes show other device numbers than their mount's; otherwise its device number.
@@ -28,7 +41,18 @@ struct MountKey {
     dev_t deviceNumber = 0;
 };
 
-// The source of the last entry in the mount table file that matches the key, as libmount reads it.
-std::optional<std::string> MountSource(const std::string& mountInfo, const MountKey& key);
+struct MountEntry {
+    std::string type;
+    std::string source;
+};
+
+// The entry of the mount table file that matches the key: by mount ID the one entry with that ID, read no
+// further; by device number the last one.
+std::optional<MountEntry> FindMountEntry(const std::string& mountInfo, const MountKey& key);
+
+// The block device that holds the mount: the device number where its major is not 0; otherwise the mount's
+// source, taken only when it is a block device. Looking at the source may wait on whatever filesystem its path
+// crosses.
+std::optional<BlockDevice> FindBlockDevice(const RootMount& mount);
 
 } // namespace nomer

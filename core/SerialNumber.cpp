@@ -30,7 +30,7 @@ SerialText FormatVolumeSerial(std::uint32_t serial)
 
 SerialText DriveCSerialText()
 {
-    return FormatVolumeSerial(DriveCSerialNumber());
+    return DriveCSerialReader()();
 }
 
 Error CannotReadSerialNumber(const std::string& reason)

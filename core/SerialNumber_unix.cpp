@@ -4,9 +4,9 @@
 
 namespace nomer {
 
-std::uint32_t DriveCSerialNumber()
+std::uint32_t DriveCSerialNumber(LimitedLookup& slowSources)
 {
-    return RootVolumeSerial(SystemPaths{});
+    return RootVolumeSerial(SystemPaths{}, slowSources);
 }
 
 } // namespace nomer

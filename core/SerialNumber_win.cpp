@@ -6,7 +6,8 @@
 
 namespace nomer {
 
-std::uint32_t DriveCSerialNumber()
+// GetVolumeInformationA answers from the volume's mounted state: nothing to limit.
+std::uint32_t DriveCSerialNumber(LimitedLookup&)
 {
     DWORD serial = 0;
     DWORD maximumComponentLength = 0;

@@ -1,13 +1,21 @@
 #include "core/VolumeIdentity.h"
 
 #include "core/FileDescriptor.h"
+#include "core/KernelInterfaces.h"
 #include "core/LibraryHandle.h"
 
 #include <blkid/blkid.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <libudev.h>
+#include <linux/btrfs.h>
+#include <linux/msdos_fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
 
 namespace nomer {
 
@@ -32,20 +40,68 @@ std::string LookupValue(blkid_probe probe, const char* name)
     return std::string(value, length > 0 && value[length - 1] == '\0' ? length - 1 : length);
 }
 
-ProbeResult ProbeOpenVolume(const FileDescriptor& file)
+// The names libblkid gives the filesystems the kernel mounts under these types: the ext4 driver also mounts ext2
+// and ext3, ntfs3 mounts ntfs. Nothing for FUSE, whose type does not say which filesystem its daemon reads.
+std::vector<std::string> ProbeTypesOf(const std::string& mountedType)
+{
+    if (mountedType == "ext2" || mountedType == "ext3" || mountedType == "ext4")
+        return {"ext2", "ext3", "ext4"};
+    if (mountedType == "ntfs3")
+        return {"ntfs"};
+    if (mountedType == "msdos")
+        return {"vfat"};
+    if (mountedType.empty() || mountedType.starts_with("fuse"))
+        return {};
+    return {mountedType};
+}
+
+// 0: one filesystem found; 1: none; -2: more than one (ambivalent); -1: an error. More than one, and the type the
+// kernel mounted names one of them: probe again for that one alone.
+int SafeProbe(blkid_probe probe, const std::string& mountedType)
+{
+    const int result = blkid_do_safeprobe(probe);
+    std::vector<std::string> types = ProbeTypesOf(mountedType);
+    if (result != -2 || types.empty())
+        return result;
+    std::vector<char*> names;
+    for (auto& type : types)
+        names.push_back(type.data());
+    names.push_back(nullptr);
+    if (blkid_probe_filter_superblocks_type(probe, BLKID_FLTR_ONLYIN, names.data()) != 0)
+        return result;
+    return blkid_do_safeprobe(probe);
+}
+
+ProbeResult ProbeOpenVolume(const FileDescriptor& file, const std::string& mountedType)
 {
     Probe probe(blkid_new_probe());
     if (!probe || blkid_probe_set_device(probe.get(), file.Get(), 0, 0) != 0)
         return {ProbeStatus::NothingFound, {}};
     blkid_probe_enable_superblocks(probe.get(), 1);
     blkid_probe_set_superblocks_flags(probe.get(), BLKID_SUBLKS_TYPE | BLKID_SUBLKS_UUID);
-    // 0: one filesystem found; 1: none; -2: more than one (ambiguous); -1: an error. Only the first names a volume.
-    if (blkid_do_safeprobe(probe.get()) != 0)
+    if (SafeProbe(probe.get(), mountedType) != 0)
         return {ProbeStatus::NothingFound, {}};
     VolumeIdentity identity{LookupValue(probe.get(), "TYPE"), LookupValue(probe.get(), "UUID")};
     if (identity.type.empty() && identity.uuid.empty())
         return {ProbeStatus::NothingFound, {}};
     return {ProbeStatus::Found, std::move(identity)};
+}
+
+// Written as libblkid writes the same identity: a UUID's 16 bytes as 8-4-4-4-12 lower-case digits, other
+// lengths as one run of digits; zeros only are no UUID at all, as libblkid has it.
+std::string UuidText(const std::uint8_t* bytes, std::size_t length)
+{
+    if (std::all_of(bytes, bytes + length, [](std::uint8_t byte) { return byte == 0; }))
+        return {};
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (length == 16 && (i == 4 || i == 6 || i == 8 || i == 10))
+            text.push_back('-');
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", bytes[i]);
+        text.append(digits, 2);
+    }
+    return text;
 }
 
 std::string PropertyValue(udev_device* device, const char* name)
@@ -56,15 +112,41 @@ std::string PropertyValue(udev_device* device, const char* name)
 
 } // namespace
 
-ProbeResult ProbeVolumeIdentity(const std::string& path)
+std::optional<VolumeIdentity> KernelIdentity(const std::string& root, const std::string& type)
+{
+    FileDescriptor directory(::open(root.c_str(), ReadOnlyFlags | O_DIRECTORY));
+    if (!directory.IsOpen())
+        return std::nullopt;
+    if (type == "vfat" || type == "msdos") {
+        // The driver's copy of the boot sector's serial, written as libblkid writes it: 1234-ABCD.
+        std::uint32_t serial = 0;
+        if (::ioctl(directory.Get(), FAT_IOCTL_GET_VOLUME_ID, &serial) == 0) {
+            char text[10];
+            std::snprintf(text, sizeof text, "%04X-%04X", serial >> 16, serial & 0xFFFFu);
+            return VolumeIdentity{"vfat", serial != 0 ? std::string(text) : std::string()};
+        }
+    }
+    if (type == "btrfs") {
+        // btrfs answers FS_IOC_GETFSUUID with nothing, but tells its fsid to anyone.
+        btrfs_ioctl_fs_info_args info{};
+        if (::ioctl(directory.Get(), BTRFS_IOC_FS_INFO, &info) == 0)
+            return VolumeIdentity{type, UuidText(info.fsid, sizeof info.fsid)};
+    }
+    kernel::FsUuid uuid{};
+    if (::ioctl(directory.Get(), kernel::GetFsUuid, &uuid) != 0 || uuid.length > sizeof uuid.uuid)
+        return std::nullopt;
+    return VolumeIdentity{type, UuidText(uuid.uuid, uuid.length)};
+}
+
+ProbeResult ProbeVolumeIdentity(const std::string& path, const std::string& mountedType)
 {
     FileDescriptor file(::open(path.c_str(), ReadOnlyFlags));
     if (!file.IsOpen())
         return {ProbeStatus::CannotOpen, {}};
-    return ProbeOpenVolume(file);
+    return ProbeOpenVolume(file, mountedType);
 }
 
-ProbeResult ProbeBlockDevice(const BlockDevice& device)
+ProbeResult ProbeBlockDevice(const BlockDevice& device, const std::string& mountedType)
 {
     // Opening some devices does something (a watchdog starts, a tape rewinds): look before opening, and look
     // again at what was opened, in case the path changed in between.
@@ -77,7 +159,7 @@ ProbeResult ProbeBlockDevice(const BlockDevice& device)
     FileDescriptor file(::open(device.devicePath.c_str(), ReadOnlyFlags));
     if (!file.IsOpen() || ::fstat(file.Get(), &status) != 0 || !isThatDevice(status))
         return {ProbeStatus::CannotOpen, {}};
-    return ProbeOpenVolume(file);
+    return ProbeOpenVolume(file, mountedType);
 }
 
 std::optional<VolumeIdentity> ReadUdevIdentity(dev_t deviceNumber)
@@ -115,16 +197,18 @@ std::optional<VolumeIdentity> FindUuidLink(const std::string& diskByUuid, dev_t 
     return std::nullopt;
 }
 
-std::optional<VolumeIdentity> ReadVolumeIdentity(const BlockDevice& device, const std::string& diskByUuid)
+std::optional<VolumeIdentity> ReadVolumeIdentity(const BlockDevice& device, const std::string& diskByUuid,
+                                                 const std::string& mountedType)
 {
-    auto probe = ProbeBlockDevice(device);
-    if (probe.status == ProbeStatus::Found)
-        return std::move(probe.identity);
-    if (probe.status == ProbeStatus::NothingFound)
-        return std::nullopt;
+    // udev and the link first: any user can read them, so that every user sees the number root sees.
     if (auto identity = ReadUdevIdentity(device.deviceNumber))
         return identity;
-    return FindUuidLink(diskByUuid, device.deviceNumber);
+    if (auto identity = FindUuidLink(diskByUuid, device.deviceNumber))
+        return identity;
+    auto probe = ProbeBlockDevice(device, mountedType);
+    if (probe.status == ProbeStatus::Found)
+        return std::move(probe.identity);
+    return std::nullopt;
 }
 
 } // namespace nomer

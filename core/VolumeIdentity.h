@@ -1,7 +1,8 @@
 #pragma once
 
-// The second step: the filesystem's own identity (its type and UUID or serial) from the device, or where the
-// device can't be opened, from what udev recorded about it, or from the by-uuid link that points at it.
+// The second step: the filesystem's own identity (its type and UUID or serial): first what the kernel keeps in
+// memory for the mounted filesystem, then what udev recorded about its device, the by-uuid link that points at
+// the device, and last the device itself.
 
 #include "core/RootDevice.h"
 
@@ -24,16 +25,25 @@ struct ProbeResult {
     VolumeIdentity identity;
 };
 
-// TYPE and UUID as libblkid reads them from a device or an image file, opened read-only.
-ProbeResult ProbeVolumeIdentity(const std::string& path);
+// The identity the kernel holds for the filesystem mounted at root, asked of the kernel alone: the FAT serial of
+// vfat, btrfs's fsid, otherwise FS_IOC_GETFSUUID. A UUID of zeros comes back as an identity without a UUID.
+// Nothing where the kernel has no answer. Any user may ask; no device is read. Call it only for a root whose
+// mount AnswersFromMemory: opening a FUSE or network root asks its daemon or server.
+std::optional<VolumeIdentity> KernelIdentity(const std::string& root, const std::string& type);
+
+// TYPE and UUID as libblkid reads them from a device or an image file, opened read-only. Where it finds more
+// than one filesystem (a stale signature beside the real one), mountedType, the type the kernel mounted, picks.
+ProbeResult ProbeVolumeIdentity(const std::string& path, const std::string& mountedType = {});
 // The same from a block device, opened only if its path still names that very block device.
-ProbeResult ProbeBlockDevice(const BlockDevice& device);
+ProbeResult ProbeBlockDevice(const BlockDevice& device, const std::string& mountedType = {});
 // ID_FS_TYPE and ID_FS_UUID of udev's record of the block device, through libudev.
 std::optional<VolumeIdentity> ReadUdevIdentity(dev_t deviceNumber);
 // The link in diskByUuid whose target is this very block device; its name is the UUID.
 std::optional<VolumeIdentity> FindUuidLink(const std::string& diskByUuid, dev_t deviceNumber);
 
-// The sources above in order: the device itself; where it can't be opened, udev's record, then the by-uuid link.
-std::optional<VolumeIdentity> ReadVolumeIdentity(const BlockDevice& device, const std::string& diskByUuid);
+// The sources that know the device in order: udev's record, the by-uuid link, then the device itself. These
+// may read the device: never call this on the window's thread without a limit.
+std::optional<VolumeIdentity> ReadVolumeIdentity(const BlockDevice& device, const std::string& diskByUuid,
+                                                 const std::string& mountedType = {});
 
 } // namespace nomer

@@ -3,9 +3,9 @@
 
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libfreetype-dev
   libfontconfig-dev fontconfig fonts-liberation2 fonts-dejavu-core libjpeg62-turbo-dev libblkid-dev
-  libmount-dev libudev-dev libxcb1-dev libx11-dev dpkg-dev file)
+  libudev-dev libxcb1-dev libx11-dev dpkg-dev file)
 TEST_PACKAGES=(libgtest-dev clang-format libjpeg-turbo-progs xvfb xdotool x11-utils imagemagick dosfstools exfatprogs
-  ntfs-3g e2fsprogs btrfs-progs acl util-linux coreutils python3 libx11-6 g++-mingw-w64-x86-64-posix wine64
+  ntfs-3g e2fsprogs btrfs-progs xfsprogs exfat-fuse fusefat bindfs acl util-linux coreutils python3 libx11-6 g++-mingw-w64-x86-64-posix wine64
   libbenchmark-dev libx11-dev desktop-file-utils dpkg-dev nasm fonts-wine openbox weston qt6-wayland appstream
   mount)
 

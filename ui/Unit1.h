@@ -29,7 +29,7 @@ private:
     void Button1Click();
     void Button2Click();
 
-    nomer::SerialSource serialSource_ = nomer::DriveCSerialText;
+    nomer::SerialSource serialSource_ = nomer::DriveCSerialReader();
     // Made with the dialog, whose file list asks it until the dialog is gone: the destructor ends the dialog
     // before this goes.
     std::optional<FileNameIconProvider> fileIconProvider_;

@@ -85,7 +85,7 @@ private:
 
     HINSTANCE instance_;
     UINT dpi_ = 96;
-    nomer::SerialSource serialSource_ = nomer::DriveCSerialText;
+    nomer::SerialSource serialSource_ = nomer::DriveCSerialReader();
     nomer::UniqueFont formFont_;
     // The frozen outer size, kept by WM_GETMINMAXINFO; 0 means no limit.
     int maxWidth_ = 0, minWidth_ = 0, maxHeight_ = 0, minHeight_ = 0;

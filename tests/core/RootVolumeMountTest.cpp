@@ -1,6 +1,7 @@
 // Drive C:'s number with real mounts, each made in a forked child's private mount namespace (as root) that
 // answers within a time limit: a call that hangs fails the test instead of hanging it.
 
+#include "core/LimitedLookup.h"
 #include "core/RootVolume.h"
 #include "core/SerialNumber.h"
 #include "core/StatfsSerial.h"
@@ -13,10 +14,17 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <iostream>
+#include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <vector>
+
+#include <grp.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -27,6 +35,16 @@ namespace {
 
 // What the answer of a child is compared with where no identity can be read.
 constexpr const char* StatfsFold = "the kernel's filesystem ID";
+// A child's answer where nothing can be read.
+const std::string NoIdentity =
+    "error: Cannot read the serial number of drive C:\\. The file system tells no identity of its volume";
+
+// Unmounts a FUSE mount when the child's body ends: its daemon would otherwise keep the child's namespace, and
+// itself, alive.
+struct FuseUnmount {
+    std::string folder;
+    ~FuseUnmount() { RunCommand("umount -l '" + folder + "' 2>/dev/null"); }
+};
 
 class RootVolumeMounts : public VolumeImages {
 protected:
@@ -34,6 +52,11 @@ protected:
     {
         if (::geteuid() != 0)
             GTEST_SKIP() << "mounting needs root";
+        // Other users' children must reach the mount points.
+        std::filesystem::permissions(scratch_.Path(),
+                                     std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                         std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                         std::filesystem::perms::others_exec);
     }
 
     // Runs body in the child and skips the test where the machine refuses what it needs.
@@ -53,9 +76,19 @@ protected:
     // The number drive C: would have were root the folder, or StatfsFold when it is the kernel's filesystem ID.
     static std::string SerialOfFolder(const std::string& folder)
     {
-        const nomer::SystemPaths paths{folder, "/proc/self/mountinfo", "/dev/disk/by-uuid"};
-        const auto serial = nomer::FormatVolumeSerial(nomer::RootVolumeSerial(paths));
+        const auto serial = LookUp(folder);
         return serial == nomer::FormatVolumeSerial(nomer::SerialFromStatfs(folder)) ? StatfsFold : serial;
+    }
+    // Drive C:'s number were root the folder.
+    static std::string LookUp(const std::string& folder)
+    {
+        nomer::LimitedLookup slowSources;
+        return LookUp(folder, slowSources);
+    }
+    static std::string LookUp(const std::string& folder, nomer::LimitedLookup& slowSources)
+    {
+        const nomer::SystemPaths paths{folder, "/proc/self/mountinfo", "/dev/disk/by-uuid"};
+        return nomer::FormatVolumeSerial(nomer::RootVolumeSerial(paths, slowSources));
     }
     static void Mount(const std::string& source, const std::string& target, const char* type, unsigned long flags)
     {
@@ -65,7 +98,7 @@ protected:
     // The loop device that mount(8) set up for the image mounted on the folder.
     static std::string LoopDeviceOf(const std::string& mountPoint)
     {
-        auto device = CommandOutput("findmnt -n -r -o SOURCE --mountpoint '" + mountPoint + "'");
+        auto device = CommandOutput("findmnt -n -r -v -o SOURCE --mountpoint '" + mountPoint + "'");
         device.erase(device.find_last_not_of('\n') + 1);
         return device;
     }
@@ -78,44 +111,13 @@ protected:
     if (!skipped_.empty())                                                                                             \
         GTEST_SKIP() << skipped_;
 
-// ext4 has the loop device's number; btrfs shows an anonymous one and names the loop device in its mount entry.
-TEST_F(RootVolumeMounts, AVolumeOnABlockDeviceGivesItsOwnNumber)
+// A FUSE root has an anonymous device number (major 0) and no identity of its own: its mount entry's source
+// counts only when it is a block device; a FIFO, a regular file or a plain word is never opened, and then
+// nothing can be read.
+TEST_F(RootVolumeMounts, AFuseRootTakesItsMountSourceOnlyWhenThatIsABlockDevice)
 {
-    const struct {
-        const char* image;
-        const char* type;
-        std::string serial;
-    } cases[] = {
-        {"ext4.img", "ext4", nomer::FormatVolumeSerial(Ext4Serial)},
-        {"btrfs.img", "btrfs", nomer::FormatVolumeSerial(BtrfsSerial)},
-        {"fat32.img", "vfat", nomer::FormatVolumeSerial(FatSerial)},
-        {"fat-zero.img", "vfat", "00000000"},
-    };
-    const std::string kernelFilesystems = CommandOutput("cat /proc/filesystems");
-    int mounted = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.image);
-        if (kernelFilesystems.find(std::string("\t") + c.type + "\n") == std::string::npos) {
-            std::cout << "This kernel mounts no " << c.type << ": " << c.image << " is left out.\n";
-            continue;
-        }
-        const auto folder = Folder(scratch_ / c.image);
-        const auto answer = Answer([&] {
-            MountOrSkip("mount -o loop,ro '" + Image(c.image) + "' '" + folder + "'");
-            return SerialOfFolder(folder);
-        });
-        SKIP_WHERE_REFUSED();
-        EXPECT_EQ(answer, c.serial);
-        ++mounted;
-    }
-    if (mounted == 0)
-        GTEST_SKIP() << "this kernel mounts none of the images";
-}
-
-// Filesystems on anonymous device numbers (major 0): the mount entry's source counts only when it is a block
-// device; a FIFO, a regular file or a plain word is never opened.
-TEST_F(RootVolumeMounts, AnAnonymousDeviceTakesItsMountSourceOnlyWhenThatIsABlockDevice)
-{
+    if (RunCommand("command -v fusefat >/dev/null") != 0)
+        GTEST_SKIP() << "fusefat (package fusefat) is not installed";
     const auto fifo = (scratch_ / "fifo").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const auto volume = Folder(scratch_ / "volume");
@@ -124,9 +126,9 @@ TEST_F(RootVolumeMounts, AnAnonymousDeviceTakesItsMountSourceOnlyWhenThatIsABloc
         std::function<std::string()> source;
         std::string serial;
     } cases[] = {
-        {"a word", [] { return std::string("tmpfs"); }, StatfsFold},
-        {"a FIFO", [&] { return fifo; }, StatfsFold},
-        {"an image file", [&] { return Image("ext4.img"); }, StatfsFold},
+        {"a word", [] { return std::string("passthrough"); }, NoIdentity},
+        {"a FIFO", [&] { return fifo; }, NoIdentity},
+        {"an image file", [&] { return Image("ext4.img"); }, NoIdentity},
         {"a block device", [&] { return LoopDeviceOf(volume); }, nomer::FormatVolumeSerial(Ext4Serial)},
     };
     for (const auto& c : cases) {
@@ -134,8 +136,11 @@ TEST_F(RootVolumeMounts, AnAnonymousDeviceTakesItsMountSourceOnlyWhenThatIsABloc
         const auto folder = Folder(scratch_ / "root");
         const auto answer = Answer([&] {
             MountOrSkip("mount -o loop,ro '" + Image("ext4.img") + "' '" + volume + "'");
-            Mount(c.source(), folder, "tmpfs", 0);
-            return SerialOfFolder(folder);
+            // fusefat names its mount as told; any FAT image serves, its serial is never read here.
+            MountOrSkip("fusefat -o ro,fsname='" + c.source() + "' '" + Image("fat32.img") + "' '" + folder +
+                        "' >/dev/null");
+            const FuseUnmount unmount{folder};
+            return LookUp(folder);
         });
         SKIP_WHERE_REFUSED();
         EXPECT_EQ(answer, c.serial);
@@ -202,8 +207,8 @@ TEST_F(RootVolumeMounts, AChrootIntoAVolumeGivesThatVolumesNumberFromAnyOfItsFol
     }
 }
 
-// udev's record is read through libudev only where udev runs, and only when the device itself can't be opened.
-TEST_F(RootVolumeMounts, UdevsRecordStandsInForADeviceThatCannotBeOpened)
+// udev's record is read through libudev only where udev runs, and before the device itself: any user can read it.
+TEST_F(RootVolumeMounts, UdevsRecordComesBeforeTheDevice)
 {
     const auto volume = Folder(scratch_ / "volume");
     const auto answer = Answer([&] {
@@ -220,15 +225,253 @@ TEST_F(RootVolumeMounts, UdevsRecordStandsInForADeviceThatCannotBeOpened)
         WriteTextFile("/run/udev/data/b" + std::to_string(major(number)) + ":" + std::to_string(minor(number)),
                       "E:ID_FS_TYPE=vfat\nE:ID_FS_UUID=1111-2222\n");
         std::string answers = "no udev: " + text(nomer::ReadUdevIdentity(number));
+        answers += "; the device: " + text(nomer::ReadVolumeIdentity({number, device}, "/run/none"));
         WriteTextFile("/run/udev/control", "");
         answers += "; udev: " + text(nomer::ReadUdevIdentity(number));
         answers += "; no path: " + text(nomer::ReadVolumeIdentity({number, ""}, "/run/none"));
-        answers += "; the device: " + text(nomer::ReadVolumeIdentity({number, device}, "/run/none"));
+        answers += "; udev and the device: " + text(nomer::ReadVolumeIdentity({number, device}, "/run/none"));
         return answers;
     });
     SKIP_WHERE_REFUSED();
-    EXPECT_EQ(answer, "no udev: nothing; udev: vfat 1111-2222; no path: vfat 1111-2222; "
-                      "the device: ext4 3f2504e0-4f89-41d3-9a0c-0305e82c3301");
+    EXPECT_EQ(answer, "no udev: nothing; the device: ext4 3f2504e0-4f89-41d3-9a0c-0305e82c3301; udev: vfat 1111-2222; "
+                      "no path: vfat 1111-2222; udev and the device: vfat 1111-2222");
+}
+
+// Runs body in a child that has dropped root for nobody's user and group.
+std::string AsUnprivilegedUser(const std::function<std::string()>& body)
+{
+    return RunInChild([&] {
+        constexpr uid_t Nobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(Nobody, Nobody, Nobody) != 0 ||
+            ::setresuid(Nobody, Nobody, Nobody) != 0)
+            return std::string("error: cannot drop privileges: ") + std::strerror(errno);
+        return body();
+    });
+}
+
+struct VolumeCase {
+    const char* name;
+    const char* image;
+    // Mounts $I (the image) on $F (the folder).
+    const char* mount;
+    // What the machine needs for it: "fs:TYPE" in the kernel, or "tool:PROGRAM".
+    std::vector<std::string> needs;
+    std::string rootSees;
+    std::string userSees; // where udev has no record of the device
+    std::string withUdev; // for both, where it has
+};
+
+// The case by its name in test listings, rather than its bytes.
+void PrintTo(const VolumeCase& volume, std::ostream* out)
+{
+    *out << volume.name;
+}
+
+std::string Hex(std::uint32_t serial)
+{
+    return nomer::FormatVolumeSerial(serial);
+}
+
+// Every volume as the lookup's root, looked up by root and by an unprivileged user, with and without udev's
+// record of its device.
+class EachVolumeAsRoot : public RootVolumeMounts, public ::testing::WithParamInterface<VolumeCase> {
+protected:
+    // Plays udev for the mount's source, where that is a block device: a /run of the child's own with the
+    // record udevd writes, from libblkid's own udev output for the image.
+    static void RecordAsUdev(const std::string& folder, const std::string& image)
+    {
+        const std::string source = LoopDeviceOf(folder);
+        struct stat status {};
+        Mount("tmpfs", "/run", "tmpfs", 0);
+        WriteTextFile("/run/udev/control", "");
+        if (::stat(source.c_str(), &status) != 0 || !S_ISBLK(status.st_mode))
+            return;
+        std::string record;
+        std::istringstream lines(CommandOutput("blkid -p -o udev '" + image + "'"));
+        for (std::string line; std::getline(lines, line);)
+            record += "E:" + line + "\n";
+        WriteTextFile("/run/udev/data/b" + std::to_string(major(status.st_rdev)) + ":" +
+                          std::to_string(minor(status.st_rdev)),
+                      record);
+    }
+};
+
+TEST_P(EachVolumeAsRoot, GivesOneNumberToEveryUser)
+{
+    const VolumeCase& volume = GetParam();
+    const std::string kernelFilesystems = CommandOutput("cat /proc/filesystems");
+    for (const auto& need : volume.needs) {
+        const std::string what = need.substr(need.find(':') + 1);
+        if (need.starts_with("fs:") && kernelFilesystems.find("\t" + what + "\n") == std::string::npos)
+            GTEST_SKIP() << "this kernel mounts no " << what;
+        if (need.starts_with("tool:") && RunCommand("command -v " + what + " >/dev/null") != 0)
+            GTEST_SKIP() << what << " is not installed";
+    }
+    const auto folder = Folder(scratch_ / "root");
+    std::string answers;
+    for (const bool udev : {false, true}) {
+        for (const bool unprivileged : {false, true}) {
+            const auto answer = Answer([&] {
+                MountOrSkip("I='" + Image(volume.image) + "' F='" + folder + "'; " + volume.mount);
+                const FuseUnmount unmount{folder};
+                if (udev)
+                    RecordAsUdev(folder, Image(volume.image));
+                return unprivileged ? AsUnprivilegedUser([&] { return LookUp(folder); }) : LookUp(folder);
+            });
+            SKIP_WHERE_REFUSED();
+            answers += std::string(unprivileged ? "user" : "root") + (udev ? " with udev: " : ": ") + answer + "\n";
+        }
+    }
+    EXPECT_EQ(answers, "root: " + volume.rootSees + "\nuser: " + volume.userSees +
+                           "\nroot with udev: " + volume.withUdev + "\nuser with udev: " + volume.withUdev + "\n");
+}
+
+// The kernel answers for its own filesystems, to every user alike. For FUSE it keeps no identity: the device
+// behind it is read, which needs root, or udev's record of it. Where the source is no block device (an image
+// file, a word), nothing can be read.
+INSTANTIATE_TEST_SUITE_P(
+    Volumes, EachVolumeAsRoot,
+    ::testing::Values(
+        VolumeCase{"ext4",
+                   "ext4.img",
+                   "mount -o loop,ro \"$I\" \"$F\"",
+                   {"fs:ext4"},
+                   Hex(0xE82C3301u),
+                   Hex(0xE82C3301u),
+                   Hex(0xE82C3301u)},
+        VolumeCase{"xfs",
+                   "xfs.img",
+                   "mount -o loop,ro \"$I\" \"$F\"",
+                   {"fs:xfs"},
+                   Hex(0xAABBCCDDu),
+                   Hex(0xAABBCCDDu),
+                   Hex(0xAABBCCDDu)},
+        VolumeCase{"btrfs",
+                   "btrfs.img",
+                   "mount -o loop,ro \"$I\" \"$F\"",
+                   {"fs:btrfs"},
+                   Hex(0x3A4B5C6Du),
+                   Hex(0x3A4B5C6Du),
+                   Hex(0x3A4B5C6Du)},
+        VolumeCase{"ext4_with_a_stale_iso9660_signature",
+                   "ambivalent.img",
+                   "mount -t ext4 -o loop,ro \"$I\" \"$F\"",
+                   {"fs:ext4"},
+                   Hex(0xE82C3301u),
+                   Hex(0xE82C3301u),
+                   Hex(0xE82C3301u)},
+        VolumeCase{"vfat",
+                   "fat32.img",
+                   "mount -o loop,ro \"$I\" \"$F\"",
+                   {"fs:vfat"},
+                   Hex(0x1234ABCDu),
+                   Hex(0x1234ABCDu),
+                   Hex(0x1234ABCDu)},
+        VolumeCase{"vfat_with_serial_0",
+                   "fat-zero.img",
+                   "mount -o loop,ro \"$I\" \"$F\"",
+                   {"fs:vfat"},
+                   "00000000",
+                   "00000000",
+                   "00000000"},
+        VolumeCase{"fusefat_on_a_loop_device",
+                   "fat32.img",
+                   "L=$(losetup -f --show -r \"$I\") && fusefat -o ro,allow_other,fsname=$L $L \"$F\" >/dev/null; "
+                   "S=$?; losetup -d $L; exit $S",
+                   {"fs:fuse", "tool:fusefat"},
+                   Hex(0x1234ABCDu),
+                   NoIdentity,
+                   Hex(0x1234ABCDu)},
+        VolumeCase{"fusefat_on_an_image",
+                   "fat32.img",
+                   "fusefat -o ro,allow_other \"$I\" \"$F\" >/dev/null",
+                   {"fs:fuse", "tool:fusefat"},
+                   NoIdentity,
+                   NoIdentity,
+                   NoIdentity},
+        VolumeCase{"exfat_fuse_on_a_loop_device",
+                   "exfat.img",
+                   "mount -t exfat-fuse -o loop,ro,allow_other \"$I\" \"$F\"",
+                   {"fs:fuseblk", "tool:mount.exfat-fuse"},
+                   Hex(0x1234ABCDu),
+                   NoIdentity,
+                   Hex(0x1234ABCDu)},
+        VolumeCase{"ntfs3g_on_a_loop_device",
+                   "ntfs.img",
+                   "mount -t ntfs-3g -o loop,ro,allow_other \"$I\" \"$F\"",
+                   {"fs:fuseblk", "tool:ntfs-3g"},
+                   Hex(0x89ABCDEFu),
+                   NoIdentity,
+                   Hex(0x89ABCDEFu)},
+        VolumeCase{"ntfs3g_on_an_image",
+                   "ntfs.img",
+                   "ntfs-3g -o ro,allow_other \"$I\" \"$F\"",
+                   {"fs:fuse", "tool:ntfs-3g"},
+                   NoIdentity,
+                   NoIdentity,
+                   NoIdentity}),
+    [](const ::testing::TestParamInfo<VolumeCase>& param) { return std::string(param.param.name); });
+
+// "/" on a loop device whose backing file sits on a FUSE filesystem that stops answering: the press gives up
+// after a second with the error, and once the filesystem answers again the next press gives the number.
+TEST_F(RootVolumeMounts, AStalledDeviceTimesOutAndTheNextPressReadsIt)
+{
+    for (const char* tool : {"bindfs", "ntfs-3g", "blockdev"})
+        if (RunCommand(std::string("command -v ") + tool + " >/dev/null") != 0)
+            GTEST_SKIP() << tool << " is not installed";
+    const auto backing = Folder(scratch_ / "backing");
+    const auto passthrough = Folder(scratch_ / "passthrough");
+    const auto folder = Folder(scratch_ / "root");
+    std::filesystem::copy_file(Image("ntfs.img"), backing + "/ntfs.img");
+    const auto answer = Answer([&] {
+        const pid_t daemon = ::fork();
+        if (daemon == 0) {
+            ::execlp("bindfs", "bindfs", "-f", backing.c_str(), passthrough.c_str(), nullptr);
+            ::_exit(127);
+        }
+        // Whatever happens, the daemon runs again, unmounts and ends with the child.
+        struct Daemon {
+            pid_t pid;
+            std::string mountPoint;
+            ~Daemon()
+            {
+                ::kill(pid, SIGCONT);
+                RunCommand("umount -l '" + mountPoint + "' 2>/dev/null");
+                ::kill(pid, SIGTERM);
+                ::waitpid(pid, nullptr, 0);
+            }
+        } const running{daemon, passthrough};
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (RunCommand("findmnt --mountpoint '" + passthrough + "' >/dev/null") != 0) {
+            if (std::chrono::steady_clock::now() > deadline)
+                throw SkipInChild{"bindfs did not mount"};
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        MountOrSkip("mount -t ntfs-3g -o loop,ro,allow_other '" + passthrough + "/ntfs.img' '" + folder + "'");
+        const FuseUnmount unmount{folder};
+        // Nothing of the device stays cached: the probe has to read through the stopped daemon.
+        RunCommand("blockdev --flushbufs '" + LoopDeviceOf(folder) + "'");
+        ::kill(daemon, SIGSTOP);
+
+        nomer::LimitedLookup slowSources;
+        const auto press = [&] {
+            try {
+                return LookUp(folder, slowSources);
+            } catch (const std::exception& error) {
+                return std::string(error.what());
+            }
+        };
+        const auto start = std::chrono::steady_clock::now();
+        std::string answers = press();
+        const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
+        answers += waited.count() < 5 ? " | within 5 s" : " | after " + std::to_string(waited.count()) + " s";
+        ::kill(daemon, SIGCONT);
+        return answers + " | then " + press();
+    });
+    SKIP_WHERE_REFUSED();
+    EXPECT_EQ(answer, "Cannot read the serial number of drive C:\\. Timed out: the volume did not answer in time | "
+                      "within 5 s | then " +
+                          Hex(NtfsSerial));
 }
 
 } // namespace

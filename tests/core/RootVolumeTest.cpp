@@ -2,6 +2,7 @@
 #include "core/Error.h"
 #include "core/IdentitySerial.h"
 #include "core/RootDevice.h"
+#include "core/SerialNumber.h"
 #include "core/StatfsSerial.h"
 #include "core/VolumeIdentity.h"
 
@@ -10,10 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,6 +50,20 @@ TEST_F(VolumeImages, AProbeTellsNothingFoundFromCannotOpen)
 {
     EXPECT_EQ(nomer::ProbeVolumeIdentity(Image("zeros.img")).status, ProbeStatus::NothingFound);
     EXPECT_EQ(nomer::ProbeVolumeIdentity(Image("missing.img")).status, ProbeStatus::CannotOpen);
+}
+
+// ext4 with a stale iso9660 signature: libblkid finds both; the type the kernel mounted picks the ext4 one.
+TEST_F(VolumeImages, AnAmbivalentProbeIsSettledByTheMountedType)
+{
+    EXPECT_EQ(nomer::ProbeVolumeIdentity(Image("ambivalent.img")).status, ProbeStatus::NothingFound);
+    for (const char* mounted : {"ext4", "ext3"}) {
+        const auto probe = nomer::ProbeVolumeIdentity(Image("ambivalent.img"), mounted);
+        ASSERT_EQ(probe.status, ProbeStatus::Found) << mounted;
+        EXPECT_EQ(nomer::SerialFromIdentity(probe.identity), Ext4Serial);
+    }
+    for (const char* mounted : {"xfs", "fuseblk"})
+        EXPECT_EQ(nomer::ProbeVolumeIdentity(Image("ambivalent.img"), mounted).status, ProbeStatus::NothingFound)
+            << mounted;
 }
 
 TEST(SerialFromIdentity, TakesTheLastEightHexDigitsOfHexIdentitiesOnly)
@@ -83,22 +100,42 @@ TEST(MountTable, FindsRootsEntryByMountIdOrDeviceNumberWithEscapesAndOptionalFie
                   "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
                   "23 22 0:44 / /\\040 rw - tmpfs tmpfs rw\n"
                   "27 22 0:44 /@ / rw,relatime shared:5 master:1 propagate_from:2 - btrfs /dev/my\\040disk rw\n"
-                  "28 27 0:50 / /home rw - tmpfs tmpfs rw\n");
+                  "28 27 0:50 / /home rw - tmpfs tmpfs rw\n"
+                  "29 28 0:51 / /broken rw tmpfs\n");
     const struct {
         nomer::MountKey key;
-        std::optional<std::string> source;
+        std::optional<std::string> entry;
     } cases[] = {
-        {{27, 0}, "/dev/my disk"},       // its escape undone, after three optional fields
-        {{23, makedev(0, 44)}, "tmpfs"}, // the mount ID decides
+        {{27, 0}, "btrfs /dev/my disk"},       // its escape undone, after three optional fields
+        {{23, makedev(0, 44)}, "tmpfs tmpfs"}, // the mount ID decides
         {{99, makedev(8, 1)}, std::nullopt},
-        {{std::nullopt, makedev(0, 44)}, "/dev/my disk"}, // the last of two with that number
-        {{std::nullopt, makedev(8, 1)}, "/dev/sda1"},
+        {{29, 0}, std::nullopt},                                // no separator, no entry
+        {{std::nullopt, makedev(0, 44)}, "btrfs /dev/my disk"}, // the last of two with that number
+        {{std::nullopt, makedev(8, 1)}, "ext4 /dev/sda1"},
         {{std::nullopt, makedev(0, 99)}, std::nullopt},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(nomer::MountSource(mountInfo.string(), c.key), c.source)
+    for (const auto& c : cases) {
+        const auto entry = nomer::FindMountEntry(mountInfo.string(), c.key);
+        EXPECT_EQ(entry ? std::optional(entry->type + " " + entry->source) : std::nullopt, c.entry)
             << c.key.mountId.value_or(0) << " " << minor(c.key.deviceNumber);
-    EXPECT_EQ(nomer::MountSource((folder / "missing").string(), {std::nullopt, makedev(8, 1)}), std::nullopt);
+    }
+    EXPECT_FALSE(nomer::FindMountEntry((folder / "missing").string(), {std::nullopt, makedev(8, 1)}));
+}
+
+// A table far longer than one read, root's entry near its end, an escape split between two reads.
+TEST(MountTable, ReadsALongTableAcrossItsBlocks)
+{
+    ScratchFolder folder;
+    std::string table;
+    for (int id = 100; id < 3100; ++id)
+        table += std::to_string(id) + " 1 0:" + std::to_string(id) + " / /m/" + std::to_string(id) +
+                 " rw - tmpfs tmpfs\\040" + std::to_string(id) + " rw\n";
+    WriteTextFile(folder / "mountinfo", table);
+    for (const int id : {100, 1234, 3099}) {
+        const auto entry = nomer::FindMountEntry((folder / "mountinfo").string(), {id, 0});
+        ASSERT_TRUE(entry) << id;
+        EXPECT_EQ(entry->source, "tmpfs " + std::to_string(id));
+    }
 }
 
 // The kernel's filesystem ID of a folder, as coreutils' stat prints it, folded to 32 bits.
@@ -114,7 +151,8 @@ TEST(SerialFromStatfs, FoldsTheKernelsFilesystemIdAndRaisesTheErrorWhenEvenThatF
     EXPECT_EQ(nomer::SerialFromStatfs(folder.Path().string()), KernelId(folder.Path().string()));
     for (const auto& root : {(folder / "gone").string(), std::string()}) {
         try {
-            nomer::RootVolumeSerial({root, "/proc/self/mountinfo", "/dev/disk/by-uuid"});
+            nomer::LimitedLookup slowSources;
+            nomer::RootVolumeSerial({root, "/proc/self/mountinfo", "/dev/disk/by-uuid"}, slowSources);
             ADD_FAILURE() << "a number was returned that was never read";
         } catch (const nomer::Error& error) {
             EXPECT_STREQ(error.what(), "Cannot read the serial number of drive C:\\. No such file or directory");
@@ -178,6 +216,40 @@ TEST_F(DeviceNodes, ABlockDeviceIsOpenedOnlyWhenItsPathStillNamesThatDevice)
     };
     for (const auto& path : paths)
         EXPECT_EQ(nomer::ProbeBlockDevice({Disk, path}).status, ProbeStatus::CannotOpen) << path;
+}
+
+// A lookup that hangs: the call gives up at the limit with the error; the next calls wait for that same lookup
+// rather than start another, and the first after it ends takes its answer; the one after that looks afresh.
+TEST(LimitedLookup, GivesUpAtTheLimitAndKeepsOnlyOneLookupWaiting)
+{
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    nomer::LimitedLookup lookup;
+    const auto message = [&](std::function<std::uint32_t()> body) {
+        try {
+            return nomer::FormatVolumeSerial(lookup.Run(std::move(body)));
+        } catch (const nomer::Error& error) {
+            return std::string(error.what());
+        }
+    };
+    const std::string timedOut =
+        "Cannot read the serial number of drive C:\\. Timed out: the volume did not answer in time";
+    EXPECT_EQ(message([&] {
+                  std::uint8_t byte = 0;
+                  return ::read(channel[0], &byte, 1) == 1 ? std::uint32_t{byte} : 0u;
+              }),
+              timedOut);
+    EXPECT_EQ(message([] {
+                  ADD_FAILURE() << "a second lookup started while the first still waits";
+                  return 0u;
+              }),
+              timedOut);
+    ASSERT_EQ(::write(channel[1], "\x2a", 1), 1);
+    EXPECT_EQ(message([] { return 7u; }), "0000002A");
+    EXPECT_EQ(message([] { return 7u; }), "00000007");
+    EXPECT_EQ(message([]() -> std::uint32_t { throw nomer::Error("failed"); }), "failed");
+    ::close(channel[0]);
+    ::close(channel[1]);
 }
 
 } // namespace

@@ -21,6 +21,12 @@ void VolumeImages::SetUpTestSuite()
          "ntfslabel --new-half-serial=FEDCBA98 \"$F\"");
     make("ext4.img", "8M", "mkfs.ext4 -q -F -U 3f2504e0-4f89-41d3-9a0c-0305e82c3301 \"$F\"");
     make("btrfs.img", "16M", "mkfs.btrfs -q -f --mixed -U 9b2c7d1e-5a3f-4e6b-8c0d-1f2e3a4b5c6d \"$F\"");
+    make("xfs.img", "300M", "mkfs.xfs -q -f -m uuid=11111111-2222-3333-4444-5555aabbccdd \"$F\"");
+    // ext4 with a stale iso9660 signature in two blocks it leaves free: libblkid sees both.
+    make("ambivalent.img", "8M",
+         "mkfs.ext4 -q -F -b 4096 -N 16 -O ^resize_inode,^has_journal -U 3f2504e0-4f89-41d3-9a0c-0305e82c3301 \"$F\" "
+         "&& printf '\\001CD001\\001' | dd of=\"$F\" bs=1 seek=32768 conv=notrunc "
+         "&& printf '\\377CD001\\001' | dd of=\"$F\" bs=1 seek=34816 conv=notrunc");
     make("zeros.img", "1M", "true");
 }
 

@@ -20,6 +20,8 @@ protected:
     static constexpr std::uint32_t Ext4Serial = 0xE82C3301u;
     static constexpr std::uint32_t BtrfsSerial = 0x3A4B5C6Du;
     static constexpr std::uint32_t FatSerial = 0x1234ABCDu;
+    static constexpr std::uint32_t NtfsSerial = 0x89ABCDEFu;
+    static constexpr std::uint32_t XfsSerial = 0xAABBCCDDu;
 
 private:
     static std::unique_ptr<ScratchFolder> folder_;

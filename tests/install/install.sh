@@ -44,7 +44,7 @@ manifest_before=$(cat "$build/install_manifest.txt")
 pass "cpack leaves the record of cmake --install alone"
 package=$(ls "$scratch"/nomer_*.deb)
 depends=$(dpkg-deb -f "$package" Depends)
-for dependency in libqt6widgets6 libqt6gui6 libjpeg62-turbo libblkid1 libmount1 libudev1 libfreetype6 libfontconfig1 \
+for dependency in libqt6widgets6 libqt6gui6 libjpeg62-turbo libblkid1 libudev1 libfreetype6 libfontconfig1 \
   fonts-liberation2 fonts-dejavu-core; do
   grep -q "$dependency" <<<"$depends" || fail "the package does not depend on $dependency: $depends"
 done
