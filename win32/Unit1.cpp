@@ -15,30 +15,12 @@
 #include <utility>
 #include <vector>
 
-TForm1* Form1 = nullptr;
-
 namespace {
 
-constexpr wchar_t FormClassName[] = L"TForm1";
-constexpr wchar_t ImageClassName[] = L"TImage";
 constexpr int Button1Id = 101;
 constexpr int Button2Id = 102;
 
 using nomer::DesignPixelsPerInch;
-
-// The window's pixels per inch: per monitor where the system knows (Windows 10 and later), else the system's.
-UINT PixelsPerInch(HWND window)
-{
-    using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
-    const FARPROC procedure = GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow");
-    if (procedure != nullptr)
-        if (const UINT dpi = reinterpret_cast<GetDpiForWindowFunction>(reinterpret_cast<void*>(procedure))(window))
-            return dpi;
-    const HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return dpi > 0 ? static_cast<UINT>(dpi) : DesignPixelsPerInch;
-}
 
 // The application's title: the executable's name without its extension.
 std::wstring ApplicationTitle()
@@ -131,6 +113,11 @@ TImage::TImage()
 {
 }
 
+void TImage::Create(HINSTANCE instance, HWND parent, const nomer::Bounds& bounds)
+{
+    BaseWindow::Create(instance, L"", WS_CHILD | WS_VISIBLE, bounds, parent);
+}
+
 void TImage::Changed()
 {
     InvalidateRect(Handle, nullptr, FALSE);
@@ -179,6 +166,23 @@ void TImage::Paint(HDC context) const
                       static_cast<UINT>(picture.Height()), rows.data(), &info, DIB_RGB_COLORS);
 }
 
+LRESULT TImage::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PAINT) {
+        PaintScope paint(Handle);
+        Paint(paint.Context());
+        return 0;
+    }
+    if (message == WM_ERASEBKGND)
+        return 1; // the picture covers the whole area
+    return DefWindowProcW(Handle, message, wParam, lParam);
+}
+
+void TImage::HandleError(const std::exception_ptr&) noexcept
+{
+    // Painting raises nothing the user could act on; the next paint tries again.
+}
+
 // --- TSaveDialog ---
 
 bool TSaveDialog::Execute(HWND owner)
@@ -210,33 +214,18 @@ bool TSaveDialog::Execute(HWND owner)
 
 // --- TForm1 ---
 
+void TForm1::DescribeClass(WNDCLASSEXW& windowClass)
+{
+    windowClass.hIcon = LoadIconW(windowClass.hInstance, L"MAINICON");
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+}
+
 TForm1::TForm1(HINSTANCE instance) : instance_(instance)
 {
-    Form1 = this;
-    WNDCLASSEXW formClass{};
-    formClass.cbSize = sizeof formClass;
-    formClass.lpfnWndProc = StaticWindowProcedure;
-    formClass.hInstance = instance;
-    formClass.hIcon = LoadIconW(instance, L"MAINICON");
-    formClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    formClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    formClass.lpszClassName = FormClassName;
-    WNDCLASSEXW imageClass{};
-    imageClass.cbSize = sizeof imageClass;
-    imageClass.lpfnWndProc = ImageWindowProcedure;
-    imageClass.hInstance = instance;
-    imageClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    imageClass.lpszClassName = ImageClassName;
-    if (!RegisterClassExW(&formClass) || !RegisterClassExW(&imageClass))
-        throw nomer::Error("Cannot register the window class");
-
     // Created hidden; the message loop's Show makes it visible after FormCreate.
     const nomer::Bounds& form = nomer::Form::Window.bounds;
-    Handle = CreateWindowExW(0, FormClassName, nomer::Utf16FromUtf8(nomer::Form::Window.caption).c_str(),
-                             WS_OVERLAPPEDWINDOW, form.left, form.top, form.width, form.height, nullptr, nullptr,
-                             instance, this);
-    if (Handle == nullptr)
-        throw nomer::Error("Cannot create the window");
+    Create(instance, nomer::Utf16FromUtf8(nomer::Form::Window.caption).c_str(), WS_OVERLAPPEDWINDOW,
+           {form.left, form.top, form.width, form.height});
     // The icon for the task bar and the title bar, 32 x 32 and the system's small size, from MAINICON.
     for (const auto& [which, size] : {std::pair{ICON_BIG, SM_CXICON}, std::pair{ICON_SMALL, SM_CXSMICON}})
         SendMessageW(Handle, WM_SETICON, which,
@@ -250,22 +239,30 @@ TForm1::TForm1(HINSTANCE instance) : instance_(instance)
                                 FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                 DEFAULT_PITCH | FF_DONTCARE, nomer::Utf16FromUtf8(nomer::FormFontFace).c_str()));
 
-    const auto createChild = [&](const wchar_t* className, const nomer::Control& control, DWORD style, int id) {
+    const auto scaled = [&](const nomer::Control& control) {
         const nomer::Bounds& bounds = control.bounds;
-        const HWND child =
-            CreateWindowExW(0, className, nomer::Utf16FromUtf8(control.caption).c_str(), WS_CHILD | WS_VISIBLE | style,
-                            Scaled(bounds.left), Scaled(bounds.top), Scaled(bounds.width), Scaled(bounds.height),
-                            Handle, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
-        if (child == nullptr)
-            throw nomer::Error("Cannot create the window");
+        return nomer::Bounds{Scaled(bounds.left), Scaled(bounds.top), Scaled(bounds.width), Scaled(bounds.height)};
+    };
+    const auto withFont = [&](HWND child) {
         SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(formFont_.get()), FALSE);
         return child;
     };
+    const auto createButton = [&](const nomer::Control& control, int id) {
+        const nomer::Bounds& bounds = scaled(control);
+        const HWND button = CreateWindowExW(0, L"BUTTON", nomer::Utf16FromUtf8(control.caption).c_str(),
+                                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, bounds.left, bounds.top,
+                                            bounds.width, bounds.height, Handle,
+                                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+        if (button == nullptr)
+            throw nomer::Error("Cannot create the window");
+        return withFont(button);
+    };
     // Created in tab order, which is the dialog manager's: the picture takes no focus, then the buttons.
     static_assert(nomer::Form::Button1.tabOrder < nomer::Form::Button2.tabOrder, "Button1 is created first");
-    Image1.Handle = createChild(ImageClassName, nomer::Form::Image1, 0, 0);
-    Button1 = createChild(L"BUTTON", nomer::Form::Button1, WS_TABSTOP | BS_PUSHBUTTON, Button1Id);
-    Button2 = createChild(L"BUTTON", nomer::Form::Button2, WS_TABSTOP | BS_PUSHBUTTON, Button2Id);
+    Image1.Create(instance, Handle, scaled(nomer::Form::Image1));
+    withFont(Image1.Handle);
+    Button1 = createButton(nomer::Form::Button1, Button1Id);
+    Button2 = createButton(nomer::Form::Button2, Button2Id);
     FormCreate();
 }
 
@@ -273,8 +270,6 @@ TForm1::~TForm1()
 {
     if (Handle != nullptr)
         DestroyWindow(Handle);
-    if (Form1 == this)
-        Form1 = nullptr;
 }
 
 int TForm1::Scaled(int designPixels) const
@@ -330,7 +325,7 @@ bool TForm1::HandleKey(const MSG& message)
     return true;
 }
 
-void TForm1::ShowError(const std::exception_ptr& error) noexcept
+void TForm1::HandleError(const std::exception_ptr& error) noexcept
 {
     try {
         MessageBoxW(Handle, nomer::Utf16FromUtf8(nomer::ErrorBoxText(error)).c_str(), ApplicationTitle().c_str(),
@@ -341,25 +336,16 @@ void TForm1::ShowError(const std::exception_ptr& error) noexcept
     }
 }
 
-template <typename Handler>
-void TForm1::RunHandler(Handler handler) noexcept
-{
-    try {
-        handler();
-    } catch (...) {
-        ShowError(std::current_exception());
-    }
-}
-
-LRESULT TForm1::WindowProcedure(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_COMMAND:
+        // An error a handler raises goes to the error box through the window procedure's barrier.
         if (HIWORD(wParam) == BN_CLICKED) {
             if (LOWORD(wParam) == Button1Id)
-                RunHandler([this] { Button1Click(); });
+                Button1Click();
             else if (LOWORD(wParam) == Button2Id)
-                RunHandler([this] { Button2Click(); });
+                Button2Click();
             return 0;
         }
         break;
@@ -388,46 +374,8 @@ LRESULT TForm1::WindowProcedure(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
-    case WM_NCDESTROY:
-        Handle = nullptr;
-        break;
     default:
         break;
     }
     return DefWindowProcW(Handle, message, wParam, lParam);
-}
-
-// The edge between user32 and the program: no C++ exception goes past it.
-LRESULT CALLBACK TForm1::StaticWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_NCCREATE)
-        SetWindowLongPtrW(window, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-    auto* form = reinterpret_cast<TForm1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (form == nullptr)
-        return DefWindowProcW(window, message, wParam, lParam);
-    if (form->Handle == nullptr && message != WM_NCDESTROY)
-        form->Handle = window;
-    try {
-        return form->WindowProcedure(message, wParam, lParam);
-    } catch (...) {
-        form->ShowError(std::current_exception());
-    }
-    return 0;
-}
-
-LRESULT CALLBACK TForm1::ImageWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    try {
-        if (message == WM_PAINT && Form1 != nullptr) {
-            PaintScope paint(window);
-            Form1->Image1.Paint(paint.Context());
-            return 0;
-        }
-        if (message == WM_ERASEBKGND)
-            return 1; // the picture covers the whole area
-    } catch (...) {
-        // Painting raises nothing the user could act on; the next paint tries again.
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
 }

@@ -5,6 +5,7 @@
 
 #include "core/PictureArea.h"
 #include "core/WinHandles.h"
+#include "win32/BaseWindow.h"
 
 #include <windows.h>
 
@@ -14,21 +15,26 @@
 
 // The picture area: owns the NumberPicture and shows it 1:1 at its top-left corner. Every drawing operation
 // through it repaints, so changes show without further action by the handlers.
-class TImage {
+class TImage : public BaseWindow<TImage> {
 public:
-    TImage();
-    TImage(const TImage&) = delete;
-    TImage& operator=(const TImage&) = delete;
+    static constexpr const wchar_t* ClassName = L"TImage";
 
-    HWND Handle = nullptr;
+    TImage();
+
+    // A child of parent at bounds in its client coordinates (device pixels).
+    void Create(HINSTANCE instance, HWND parent, const nomer::Bounds& bounds);
 
     // The raster comes into being at the first drawing access, with the area's size at that moment.
     const nomer::NumberPicture& Picture() { return area_.Picture(); }
     void FillPicture();
     void DrawNumber(const nomer::SerialText& text);
-    void Paint(HDC context) const;
 
 private:
+    friend class BaseWindow<TImage>;
+    static void DescribeClass(WNDCLASSEXW&) {}
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void HandleError(const std::exception_ptr& error) noexcept;
+    void Paint(HDC context) const;
     void Changed();
 
     nomer::PictureArea area_;
@@ -49,14 +55,13 @@ private:
     nomer::UniqueModule library_;
 };
 
-class TForm1 {
+class TForm1 : public BaseWindow<TForm1> {
 public:
+    static constexpr const wchar_t* ClassName = L"TForm1";
+
     explicit TForm1(HINSTANCE instance);
     ~TForm1();
-    TForm1(const TForm1&) = delete;
-    TForm1& operator=(const TForm1&) = delete;
 
-    HWND Handle = nullptr;
     TImage Image1;
     HWND Button1 = nullptr;
     HWND Button2 = nullptr;
@@ -68,19 +73,17 @@ public:
     void Show(int how);
     // Enter (and the keypad's Enter) presses the focused button; Tab and Space are the dialog manager's.
     bool HandleKey(const MSG& message);
-    // The application-wide error box: the error's text with the full-stop rule, the program's title.
-    void ShowError(const std::exception_ptr& error) noexcept;
 
 private:
     void FormCreate();
     void Button1Click();
     void Button2Click();
 
-    template <typename Handler>
-    void RunHandler(Handler handler) noexcept;
-    LRESULT WindowProcedure(UINT message, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK StaticWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK ImageWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    friend class BaseWindow<TForm1>;
+    static void DescribeClass(WNDCLASSEXW& windowClass);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // The application-wide error box: the error's text with the full-stop rule, the program's title.
+    void HandleError(const std::exception_ptr& error) noexcept;
     int Scaled(int designPixels) const;
 
     HINSTANCE instance_;
@@ -94,6 +97,3 @@ private:
 
     friend class FormFrame;
 };
-
-// The main window, set before any of the window's own code runs.
-extern TForm1* Form1;
