@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/PictureArea.h"
+#include "win32/BaseWindow.h"
+
+#include <windows.h>
+
+#include <exception>
+
+// The picture area: owns the NumberPicture and shows it 1:1 at its top-left corner. Every drawing operation
+// through it repaints, so changes show without further action by the handlers.
+class TImage : public BaseWindow<TImage> {
+public:
+    static constexpr const wchar_t* ClassName = L"TImage";
+
+    TImage();
+
+    // A child of parent at bounds in its client coordinates (device pixels).
+    void Create(HINSTANCE instance, HWND parent, const nomer::Bounds& bounds);
+
+    // The raster comes into being at the first drawing access, with the area's size at that moment.
+    const nomer::NumberPicture& Picture() { return area_.Picture(); }
+    void FillPicture();
+    void DrawNumber(const nomer::SerialText& text);
+
+private:
+    friend class BaseWindow<TImage>;
+    static void DescribeClass(WNDCLASSEXW&) {}
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void HandleError(const std::exception_ptr& error) noexcept;
+    void Paint(HDC context) const;
+    void Changed();
+
+    nomer::PictureArea area_;
+};
