@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/WinText.h"
+#include "win32/SystemLibrary.h"
 
 #include <commdlg.h>
 
@@ -9,7 +10,7 @@ bool TSaveDialog::Execute(HWND owner)
 {
     if (!library_)
         // Only from the system folder, never from the working directory.
-        library_.reset(LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+        library_ = LoadSystemLibrary(L"comdlg32.dll");
     const FARPROC procedure = library_ ? GetProcAddress(library_.get(), "GetSaveFileNameW") : nullptr;
     if (procedure == nullptr)
         throw nomer::Error("Cannot load comdlg32.dll. " + nomer::SystemErrorText(GetLastError()));
