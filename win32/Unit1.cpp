@@ -124,6 +124,18 @@ void TForm1::Button2Click()
     nomer::SaveFile(nomer::Utf8FromUtf16(SaveDialog1.FileName), stream);
 }
 
+void TForm1::RememberFocus()
+{
+    const HWND focus = GetFocus();
+    if (focus == Button1 || focus == Button2)
+        focused_ = focus;
+}
+
+void TForm1::RestoreFocus()
+{
+    SetFocus(focused_ != nullptr ? focused_ : Button1);
+}
+
 bool TForm1::HandleKey(const MSG& message)
 {
     if (message.message != WM_KEYDOWN || message.wParam != VK_RETURN)
@@ -156,15 +168,26 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_GETMINMAXINFO:
         sizeLimits_.Apply(*reinterpret_cast<MINMAXINFO*>(lParam));
         return 0;
+    // The focus goes back to the button that had it whenever the form is activated or restored: while the form
+    // is minimised no control can take it, and restoring an active form activates nothing.
     case WM_ACTIVATE:
-        if (LOWORD(wParam) == WA_INACTIVE) {
-            const HWND focus = GetFocus();
-            if (focus == Button1 || focus == Button2)
-                focused_ = focus;
+        if (LOWORD(wParam) == WA_INACTIVE)
+            RememberFocus();
+        else if (HIWORD(wParam) == 0)
+            RestoreFocus();
+        return 0;
+    case WM_SIZE:
+        if (wParam == SIZE_MINIMIZED) {
+            RememberFocus();
+            minimized_ = true;
+        } else if (minimized_) {
+            minimized_ = false;
+            if (GetActiveWindow() == Handle)
+                RestoreFocus();
         }
         break;
     case WM_SETFOCUS:
-        SetFocus(focused_ != nullptr ? focused_ : Button1);
+        RestoreFocus();
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);

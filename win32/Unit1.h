@@ -46,12 +46,15 @@ private:
     // The application-wide error box: the error's text with the full-stop rule, the program's title.
     void HandleError(const std::exception_ptr& error) noexcept;
     int Scaled(int designPixels) const;
+    void RememberFocus();
+    void RestoreFocus();
 
     HINSTANCE instance_;
     UINT dpi_ = 96;
     nomer::SerialSource serialSource_ = nomer::DriveCSerialText;
     nomer::UniqueFont formFont_;
     SizeLimits sizeLimits_;
-    // The button that had the focus when the window was last deactivated; it gets it back.
+    // The button that had the focus when the window was last deactivated or minimised; it gets it back.
     HWND focused_ = nullptr;
+    bool minimized_ = false;
 };

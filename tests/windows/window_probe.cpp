@@ -1,7 +1,7 @@
 // Looks at the running program's window from inside Wine, the way Windows itself sees it, and prints what it
 // finds as NAME=VALUE lines: outer and client size, screen, the window's pixels per inch, the picture's size
-// and text, the focused control and the text of an open error box. With "resize" it first tries to drag the
-// window bigger.
+// and text, the focused control, whether the window is minimised and the text of an open error box. With "resize" it
+// first tries to drag the window bigger.
 #include "core/WinText.h"
 
 #include <windows.h>
@@ -42,6 +42,7 @@ int main(int argumentCount, char** arguments)
     std::printf("screen=%dx%d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
 
     std::printf("dpi=%u\n", GetDpiForWindow(form));
+    std::printf("minimized=%d\n", IsIconic(form) ? 1 : 0);
 
     const HWND picture = FindWindowExW(form, nullptr, L"TImage", nullptr);
     RECT pictureArea{};
