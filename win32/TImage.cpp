@@ -24,20 +24,37 @@ private:
 
 } // namespace
 
-TImage::TImage()
-    : area_([this] {
-          // The area is laid out in device pixels already; its density is the window's.
-          RECT client{};
-          GetClientRect(Handle, &client);
-          return nomer::PictureArea::Measure{client.right, client.bottom,
-                                             static_cast<double>(PixelsPerInch(Handle)) / nomer::DesignPixelsPerInch};
-      })
+TImage::TImage() : area_(MakeArea())
 {
 }
 
-void TImage::Create(HINSTANCE instance, HWND parent, const nomer::Bounds& bounds)
+nomer::PictureArea TImage::MakeArea()
 {
+    return nomer::PictureArea([this] {
+        // The area is laid out in device pixels already; its density is the window's.
+        RECT client{};
+        GetClientRect(Handle, &client);
+        return nomer::PictureArea::Measure{client.right, client.bottom,
+                                           static_cast<double>(pixelsPerInch_) / nomer::DesignPixelsPerInch};
+    });
+}
+
+void TImage::Create(HINSTANCE instance, HWND parent, const nomer::Bounds& bounds, UINT pixelsPerInch)
+{
+    pixelsPerInch_ = pixelsPerInch;
     BaseWindow::Create(instance, L"", WS_CHILD | WS_VISIBLE, bounds, parent);
+}
+
+void TImage::SetDensity(UINT pixelsPerInch)
+{
+    pixelsPerInch_ = pixelsPerInch;
+    if (area_.Shown() == nullptr)
+        return; // nothing made yet: the first drawing measures the area as it is then
+    const std::optional<nomer::SerialText> number = number_;
+    area_ = MakeArea();
+    FillPicture();
+    if (number)
+        DrawNumber(*number);
 }
 
 void TImage::Changed()
@@ -48,12 +65,14 @@ void TImage::Changed()
 void TImage::FillPicture()
 {
     area_.Fill();
+    number_.reset();
     Changed();
 }
 
 void TImage::DrawNumber(const nomer::SerialText& text)
 {
     area_.DrawNumber(text);
+    number_ = text;
     // Screen readers read the number from the picture control's text.
     SetWindowTextW(Handle, nomer::Utf16FromUtf8(text).c_str());
     Changed();

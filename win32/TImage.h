@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <exception>
+#include <optional>
 
 // The picture area: owns the NumberPicture and shows it 1:1 at its top-left corner. Every drawing operation
 // through it repaints, so changes show without further action by the handlers.
@@ -15,8 +16,11 @@ public:
 
     TImage();
 
-    // A child of parent at bounds in its client coordinates (device pixels).
-    void Create(HINSTANCE instance, HWND parent, const nomer::Bounds& bounds);
+    // A child of parent at bounds in its client coordinates (device pixels), at the parent's density.
+    void Create(HINSTANCE instance, HWND parent, const nomer::Bounds& bounds, UINT pixelsPerInch);
+    // The parent moved to a screen of another density and has resized the area: a picture already made is
+    // made anew at the area's new size and density, filled, and with the number drawn again if one was.
+    void SetDensity(UINT pixelsPerInch);
 
     // The raster comes into being at the first drawing access, with the area's size at that moment.
     const nomer::NumberPicture& Picture() { return area_.Picture(); }
@@ -30,6 +34,10 @@ private:
     void HandleError(const std::exception_ptr& error) noexcept;
     void Paint(HDC context) const;
     void Changed();
+    nomer::PictureArea MakeArea();
 
+    UINT pixelsPerInch_ = nomer::DesignPixelsPerInch;
     nomer::PictureArea area_;
+    // The number drawn on the picture, if any.
+    std::optional<nomer::SerialText> number_;
 };

@@ -45,34 +45,25 @@ TForm1::TForm1(HINSTANCE instance) : instance_(instance)
     dpi_ = PixelsPerInch(Handle);
     SetWindowPos(Handle, nullptr, Scaled(form.left), Scaled(form.top), Scaled(form.width), Scaled(form.height),
                  SWP_NOZORDER | SWP_NOACTIVATE);
-    formFont_.reset(CreateFontW(-MulDiv(nomer::FormFontPoints, static_cast<int>(dpi_), 72), 0, 0, 0, FW_NORMAL, FALSE,
-                                FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                DEFAULT_PITCH | FF_DONTCARE, nomer::Utf16FromUtf8(nomer::FormFontFace).c_str()));
+    formFont_ = MakeFormFont();
 
-    const auto scaled = [&](const nomer::Control& control) {
-        const nomer::Bounds& bounds = control.bounds;
-        return nomer::Bounds{Scaled(bounds.left), Scaled(bounds.top), Scaled(bounds.width), Scaled(bounds.height)};
-    };
-    const auto withFont = [&](HWND child) {
-        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(formFont_.get()), FALSE);
-        return child;
-    };
     const auto createButton = [&](const nomer::Control& control, int id) {
-        const nomer::Bounds& bounds = scaled(control);
+        const nomer::Bounds bounds = ScaledBounds(control);
         const HWND button = CreateWindowExW(0, L"BUTTON", nomer::Utf16FromUtf8(control.caption).c_str(),
                                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, bounds.left, bounds.top,
                                             bounds.width, bounds.height, Handle,
                                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
         if (button == nullptr)
             throw nomer::Error("Cannot create the window");
-        return withFont(button);
+        return button;
     };
     // Created in tab order, which is the dialog manager's: the picture takes no focus, then the buttons.
     static_assert(nomer::Form::Button1.tabOrder < nomer::Form::Button2.tabOrder, "Button1 is created first");
-    Image1.Create(instance, Handle, scaled(nomer::Form::Image1));
-    withFont(Image1.Handle);
+    Image1.Create(instance, Handle, ScaledBounds(nomer::Form::Image1), dpi_);
     Button1 = createButton(nomer::Form::Button1, Button1Id);
     Button2 = createButton(nomer::Form::Button2, Button2Id);
+    for (const auto& [control, child] : Controls())
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(formFont_.get()), FALSE);
     FormCreate();
 }
 
@@ -87,6 +78,53 @@ int TForm1::Scaled(int designPixels) const
     return MulDiv(designPixels, static_cast<int>(dpi_), nomer::DesignPixelsPerInch);
 }
 
+nomer::Bounds TForm1::ScaledBounds(const nomer::Control& control) const
+{
+    const nomer::Bounds& bounds = control.bounds;
+    return {Scaled(bounds.left), Scaled(bounds.top), Scaled(bounds.width), Scaled(bounds.height)};
+}
+
+std::array<std::pair<const nomer::Control&, HWND>, 3> TForm1::Controls() const
+{
+    return {{{nomer::Form::Image1, Image1.Handle}, {nomer::Form::Button1, Button1}, {nomer::Form::Button2, Button2}}};
+}
+
+nomer::UniqueFont TForm1::MakeFormFont() const
+{
+    return nomer::UniqueFont(CreateFontW(-MulDiv(nomer::FormFontPoints, static_cast<int>(dpi_), 72), 0, 0, 0, FW_NORMAL,
+                                         FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                         DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                                         nomer::Utf16FromUtf8(nomer::FormFontFace).c_str()));
+}
+
+void TForm1::FitAroundControls(FormFrame& frame)
+{
+    const RECT button2 = BoundsInParent(Button2);
+    nomer::FitClientArea(frame, button2.right + Scaled(nomer::ClientMargin),
+                         button2.bottom + Scaled(nomer::ClientMargin));
+    nomer::FreezeWindowSize(frame);
+}
+
+void TForm1::DensityChanged(UINT dpi, const RECT& suggested)
+{
+    dpi_ = dpi;
+    nomer::UniqueFont font = MakeFormFont();
+    for (const auto& [control, child] : Controls()) {
+        const nomer::Bounds bounds = ScaledBounds(control);
+        SetWindowPos(child, nullptr, bounds.left, bounds.top, bounds.width, bounds.height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+    }
+    formFont_ = std::move(font); // the controls hold the new font before the old one goes
+    Image1.SetDensity(dpi);
+    // The old frozen size would hold the window at it.
+    sizeLimits_ = {};
+    SetWindowPos(Handle, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    FormFrame frame(Handle, sizeLimits_);
+    FitAroundControls(frame);
+}
+
 void TForm1::Show(int how)
 {
     ShowWindow(Handle, how);
@@ -97,10 +135,7 @@ void TForm1::Show(int how)
 void TForm1::FormCreate()
 {
     FormFrame frame(Handle, sizeLimits_);
-    const RECT button2 = BoundsInParent(Button2);
-    nomer::FitClientArea(frame, button2.right + Scaled(nomer::ClientMargin),
-                         button2.bottom + Scaled(nomer::ClientMargin));
-    nomer::FreezeWindowSize(frame);
+    FitAroundControls(frame);
     nomer::CenterOnScreen(frame, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     Image1.FillPicture();
 }
@@ -165,6 +200,9 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         break;
+    case WM_DPICHANGED:
+        DensityChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
     case WM_GETMINMAXINFO:
         sizeLimits_.Apply(*reinterpret_cast<MINMAXINFO*>(lParam));
         return 0;

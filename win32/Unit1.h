@@ -13,6 +13,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <exception>
 #include <utility>
 
@@ -46,6 +47,16 @@ private:
     // The application-wide error box: the error's text with the full-stop rule, the program's title.
     void HandleError(const std::exception_ptr& error) noexcept;
     int Scaled(int designPixels) const;
+    nomer::Bounds ScaledBounds(const nomer::Control& control) const;
+    // Each control with its designed bounds, in creation order.
+    std::array<std::pair<const nomer::Control&, HWND>, 3> Controls() const;
+    nomer::UniqueFont MakeFormFont() const;
+    // The client area ends ClientMargin beyond the last control, and the outer size stays.
+    void FitAroundControls(FormFrame& frame);
+    // Per-monitor v2: the window went to a screen of another density. The controls' bounds, the form's font,
+    // the picture and the margins are made at that density, as at start-up on such a screen; the window takes
+    // the suggested place and is fitted around its controls again.
+    void DensityChanged(UINT dpi, const RECT& suggested);
     void RememberFocus();
     void RestoreFocus();
 
