@@ -28,10 +28,26 @@ RECT FormFrame::Client() const
 
 void FormFrame::Resize(int width, int height)
 {
-    SetWindowPos(window_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The fitting's one-pixel steps go without WM_WINDOWPOSCHANGING: its default handling asks the window for
+    // its limits (WM_GETMINMAXINFO) and the system for its metrics again on every step, which under Wine is
+    // most of the cost of start-up. Nothing is limited while the window is being fitted (the limits come with
+    // the freeze, after the fitting), so every step lands exactly where it would otherwise.
+    SetWindowPos(window_, nullptr, 0, 0, width, height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSENDCHANGING);
 }
 
-void FormFrame::Move(int left, int top)
+POINT& FormFrame::Position()
 {
-    SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!position_) {
+        const RECT outer = Outer();
+        position_ = POINT{outer.left, outer.top};
+    }
+    return *position_;
+}
+
+void FormFrame::Place()
+{
+    if (position_)
+        SetWindowPos(window_, nullptr, position_->x, position_->y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    position_.reset();
 }

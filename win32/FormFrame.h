@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 // The frozen outer size, kept by the window's WM_GETMINMAXINFO; 0 means no limit.
 struct SizeLimits {
     int maxWidth = 0, minWidth = 0, maxHeight = 0, minHeight = 0;
@@ -12,7 +14,8 @@ struct SizeLimits {
 };
 
 // The window as the fitting sees it: the real outer size from GetWindowRect, the client size from
-// GetClientRect, each step through SetWindowPos; the limits go to the window's SizeLimits.
+// GetClientRect, each step through SetWindowPos; the limits go to the window's SizeLimits. A new position is
+// gathered and made in one move by Place().
 class FormFrame final : public nomer::PlacedWindow {
 public:
     FormFrame(HWND window, SizeLimits& limits) : window_(window), limits_(limits) {}
@@ -26,15 +29,18 @@ public:
     void SetMinHeight(int height) override { limits_.minHeight = height; }
     void SetMaxWidth(int width) override { limits_.maxWidth = width; }
     void SetMinWidth(int width) override { limits_.minWidth = width; }
-    void SetLeft(int left) override { Move(left, Outer().top); }
-    void SetTop(int top) override { Move(Outer().left, top); }
+    void SetLeft(int left) override { Position().x = left; }
+    void SetTop(int top) override { Position().y = top; }
+    // Moves the window to the position set since the last move, if one was.
+    void Place();
 
 private:
     RECT Outer() const;
     RECT Client() const;
     void Resize(int width, int height);
-    void Move(int left, int top);
+    POINT& Position();
 
     HWND window_;
     SizeLimits& limits_;
+    std::optional<POINT> position_;
 };

@@ -27,7 +27,14 @@ RECT BoundsInParent(HWND control)
 
 void TForm1::DescribeClass(WNDCLASSEXW& windowClass)
 {
-    windowClass.hIcon = LoadIconW(windowClass.hInstance, L"MAINICON");
+    // The icon for the task bar and the title bar, 32 x 32 and the system's small size, from MAINICON: given
+    // with the class, every window of it has them from its creation on, with no message to send.
+    const auto icon = [&](int size) {
+        return static_cast<HICON>(LoadImageW(windowClass.hInstance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(size),
+                                             GetSystemMetrics(size), LR_SHARED));
+    };
+    windowClass.hIcon = icon(SM_CXICON);
+    windowClass.hIconSm = icon(SM_CXSMICON);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
 }
 
@@ -36,15 +43,11 @@ TForm1::TForm1(HINSTANCE instance) : instance_(instance)
     // Created hidden; the message loop's Show makes it visible after FormCreate.
     const nomer::Bounds& form = nomer::Form::Window.bounds;
     Create(instance, nomer::Utf16FromUtf8(nomer::Form::Window.caption).c_str(), WS_OVERLAPPEDWINDOW, form);
-    // The icon for the task bar and the title bar, 32 x 32 and the system's small size, from MAINICON.
-    for (const auto& [which, size] : {std::pair{ICON_BIG, SM_CXICON}, std::pair{ICON_SMALL, SM_CXSMICON}})
-        SendMessageW(Handle, WM_SETICON, which,
-                     reinterpret_cast<LPARAM>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(size),
-                                                         GetSystemMetrics(size), LR_SHARED)));
-    // The form is laid out at 96 pixels per inch and scaled to the screen it starts on.
+    // The form is laid out at 96 pixels per inch and scaled to the screen it starts on (at 96, where it is).
     dpi_ = PixelsPerInch(Handle);
-    SetWindowPos(Handle, nullptr, Scaled(form.left), Scaled(form.top), Scaled(form.width), Scaled(form.height),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    if (dpi_ != nomer::DesignPixelsPerInch)
+        SetWindowPos(Handle, nullptr, Scaled(form.left), Scaled(form.top), Scaled(form.width), Scaled(form.height),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
     formFont_ = MakeFormFont();
 
     const auto createButton = [&](const nomer::Control& control, int id) {
@@ -137,6 +140,7 @@ void TForm1::FormCreate()
     FormFrame frame(Handle, sizeLimits_);
     FitAroundControls(frame);
     nomer::CenterOnScreen(frame, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    frame.Place();
     Image1.FillPicture();
 }
 
