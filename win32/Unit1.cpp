@@ -38,7 +38,7 @@ void TForm1::DescribeClass(WNDCLASSEXW& windowClass)
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
 }
 
-TForm1::TForm1(HINSTANCE instance) : instance_(instance)
+TForm1::TForm1(HINSTANCE instance)
 {
     // Created hidden; the message loop's Show makes it visible after FormCreate.
     const nomer::Bounds& form = nomer::Form::Window.bounds;

@@ -60,7 +60,6 @@ private:
     void RememberFocus();
     void RestoreFocus();
 
-    HINSTANCE instance_;
     UINT dpi_ = 96;
     nomer::SerialSource serialSource_ = nomer::DriveCSerialText;
     nomer::UniqueFont formFont_;
