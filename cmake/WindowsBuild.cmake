@@ -2,11 +2,16 @@
 # Everything is linked statically, so nomer.exe needs no DLL beyond Windows' own.
 
 enable_language(RC)
-add_link_options(-static -s)
+# No time stamp in the executables' headers: two builds of one commit are the same bytes
+# (tests/windows/reproducible.sh).
+add_link_options(-static -s -Wl,--no-insert-timestamp)
 add_compile_definitions(UNICODE _UNICODE NOMINMAX)
 
 # libjpeg-turbo, the release the Linux build links, built from Debian's source package with its SIMD code
-# (nasm): the float DCT's bytes then equal the Linux build's.
+# (nasm): the float DCT's bytes then equal the Linux build's. NO_GETENV: the library reads no environment
+# variable (JSIMD_FORCENONE and the like would otherwise change the saved bytes, JPEGMEM its memory), so the
+# SIMD choice is the machine's. Its version string carries the build date: the date of Debian's changelog
+# entry, as Debian's own build stamps it, rather than today's.
 include(ExternalProject)
 set(LIBJPEG_TURBO_DIR ${CMAKE_BINARY_DIR}/libjpeg-turbo)
 find_program(NASM nasm REQUIRED)
@@ -16,13 +21,17 @@ ExternalProject_Add(libjpeg_turbo
   INSTALL_DIR ${LIBJPEG_TURBO_DIR}/install
   DOWNLOAD_COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/fetch-libjpeg-turbo.sh <SOURCE_DIR>
   UPDATE_COMMAND ""
-  CMAKE_GENERATOR Ninja
-  CMAKE_ARGS
+  CONFIGURE_COMMAND
+    bash ${PROJECT_SOURCE_DIR}/cmake/with-source-date.sh <SOURCE_DIR>/debian/changelog
+    ${CMAKE_COMMAND} -G Ninja <SOURCE_DIR>
     -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
     -DCMAKE_BUILD_TYPE=Release
     -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>
     -DCMAKE_ASM_NASM_COMPILER=${NASM}
+    -DCMAKE_C_FLAGS=-DNO_GETENV
     -DENABLE_SHARED=0 -DWITH_TURBOJPEG=0 -DREQUIRE_SIMD=1 -Wno-dev
+  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR>
+  INSTALL_COMMAND ${CMAKE_COMMAND} --install <BINARY_DIR>
   BUILD_BYPRODUCTS <INSTALL_DIR>/lib/libjpeg.a)
 file(MAKE_DIRECTORY ${LIBJPEG_TURBO_DIR}/install/include)
 add_library(JPEG::JPEG STATIC IMPORTED)

@@ -1,32 +1,6 @@
-// The entry sequence on Windows: the common controls, the window with FormCreate, then the message loop
-// until the window closes.
-#include "core/ErrorBoxText.h"
-#include "core/WinText.h"
-#include "win32/Unit1.h"
-
-#include <commctrl.h>
-
-#include <exception>
+#include "win32/Application.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show)
 {
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&controls);
-    try {
-        TForm1 form(instance);
-        form.Show(show);
-        MSG message{};
-        while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-            if (form.HandleKey(message) || IsDialogMessageW(form.Handle, &message))
-                continue;
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        return static_cast<int>(message.wParam);
-    } catch (...) {
-        // The window could not be made: say why, with no window to own the box.
-        MessageBoxW(nullptr, nomer::Utf16FromUtf8(nomer::ErrorBoxText(std::current_exception())).c_str(), L"nomer",
-                    MB_ICONERROR | MB_OK);
-        return 1;
-    }
+    return RunApplication(instance, show);
 }

@@ -1,62 +1,29 @@
 #pragma once
 
 // The program's one window on Windows, with the Win32 API: the same components, geometry, captions and
-// handlers as the form description.
+// handlers as the form description. Here: the window's creation, its handlers and its window procedure; the
+// plumbing is BaseWindow's, the picture TImage's, the dialog TSaveDialog's, the fitting FormFrame's.
 
 #include "core/PictureArea.h"
 #include "core/WinHandles.h"
+#include "win32/BaseWindow.h"
+#include "win32/FormFrame.h"
+#include "win32/TImage.h"
+#include "win32/TSaveDialog.h"
 
 #include <windows.h>
 
+#include <array>
 #include <exception>
-#include <optional>
-#include <string>
+#include <utility>
 
-// The picture area: owns the NumberPicture and shows it 1:1 at its top-left corner. Every drawing operation
-// through it repaints, so changes show without further action by the handlers.
-class TImage {
+class TForm1 : public BaseWindow<TForm1> {
 public:
-    TImage();
-    TImage(const TImage&) = delete;
-    TImage& operator=(const TImage&) = delete;
+    static constexpr const wchar_t* ClassName = L"TForm1";
 
-    HWND Handle = nullptr;
-
-    // The raster comes into being at the first drawing access, with the area's size at that moment.
-    const nomer::NumberPicture& Picture() { return area_.Picture(); }
-    void FillPicture();
-    void DrawNumber(const nomer::SerialText& text);
-    void Paint(HDC context) const;
-
-private:
-    void Changed();
-
-    nomer::PictureArea area_;
-};
-
-// The save dialog's settings, given on every press, and the system's dialog that asks for the file.
-class TSaveDialog {
-public:
-    std::wstring Filter; // pairs of description and pattern, each ended by L'\0'; the list by one more
-    std::wstring DefaultExt;
-    std::wstring FileName;
-    // Shows the dialog modally over owner; true with FileName set to the chosen path, false on cancel.
-    bool Execute(HWND owner);
-
-private:
-    // The common dialogs' library, loaded at the first Execute: linked in, it and the shell libraries it
-    // brings would be loaded and initialised before the window could first paint.
-    nomer::UniqueModule library_;
-};
-
-class TForm1 {
-public:
     explicit TForm1(HINSTANCE instance);
     ~TForm1();
-    TForm1(const TForm1&) = delete;
-    TForm1& operator=(const TForm1&) = delete;
 
-    HWND Handle = nullptr;
     TImage Image1;
     HWND Button1 = nullptr;
     HWND Button2 = nullptr;
@@ -68,32 +35,36 @@ public:
     void Show(int how);
     // Enter (and the keypad's Enter) presses the focused button; Tab and Space are the dialog manager's.
     bool HandleKey(const MSG& message);
-    // The application-wide error box: the error's text with the full-stop rule, the program's title.
-    void ShowError(const std::exception_ptr& error) noexcept;
 
 private:
     void FormCreate();
     void Button1Click();
     void Button2Click();
 
-    template <typename Handler>
-    void RunHandler(Handler handler) noexcept;
-    LRESULT WindowProcedure(UINT message, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK StaticWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK ImageWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    friend class BaseWindow<TForm1>;
+    static void DescribeClass(WNDCLASSEXW& windowClass);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // The application-wide error box: the error's text with the full-stop rule, the program's title.
+    void HandleError(const std::exception_ptr& error) noexcept;
     int Scaled(int designPixels) const;
+    nomer::Bounds ScaledBounds(const nomer::Control& control) const;
+    // Each control with its designed bounds, in creation order.
+    std::array<std::pair<const nomer::Control&, HWND>, 3> Controls() const;
+    nomer::UniqueFont MakeFormFont() const;
+    // The client area ends ClientMargin beyond the last control, and the outer size stays.
+    void FitAroundControls(FormFrame& frame);
+    // Per-monitor v2: the window went to a screen of another density. The controls' bounds, the form's font,
+    // the picture and the margins are made at that density, as at start-up on such a screen; the window takes
+    // the suggested place and is fitted around its controls again.
+    void DensityChanged(UINT dpi, const RECT& suggested);
+    void RememberFocus();
+    void RestoreFocus();
 
-    HINSTANCE instance_;
     UINT dpi_ = 96;
     nomer::SerialSource serialSource_ = nomer::DriveCSerialReader();
     nomer::UniqueFont formFont_;
-    // The frozen outer size, kept by WM_GETMINMAXINFO; 0 means no limit.
-    int maxWidth_ = 0, minWidth_ = 0, maxHeight_ = 0, minHeight_ = 0;
-    // The button that had the focus when the window was last deactivated; it gets it back.
+    SizeLimits sizeLimits_;
+    // The button that had the focus when the window was last deactivated or minimised; it gets it back.
     HWND focused_ = nullptr;
-
-    friend class FormFrame;
+    bool minimized_ = false;
 };
-
-// The main window, set before any of the window's own code runs.
-extern TForm1* Form1;

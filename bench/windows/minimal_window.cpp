@@ -1,11 +1,15 @@
 // The floor for start-up under Wine: the least a Win32 program of the same size and content can do, a blue
 // label and two buttons in a window centred as ours is, built the same way (static, the same manifest) and
-// with the form's font on its controls.
+// with the form's font on its controls. With "--fit-steps" it is created at the form's designed outer size and
+// makes the same one-pixel fitting steps as the program, through the same adapter, before it is centred.
 #include "core/FormDescription.h"
 #include "core/WinHandles.h"
 #include "core/WindowPlacement.h"
+#include "win32/FormFrame.h"
 
 #include <windows.h>
+
+#include <string_view>
 
 namespace {
 
@@ -35,8 +39,9 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 
 } // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show)
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int show)
 {
+    const bool fitSteps = std::wstring_view(commandLine) == L"--fit-steps";
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = WindowProcedure;
     windowClass.hInstance = instance;
@@ -47,12 +52,21 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show)
     using namespace nomer::Form;
     RECT outer{0, 0, ClientWidth, ClientHeight};
     AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE);
-    const int width = outer.right - outer.left, height = outer.bottom - outer.top;
+    const nomer::Bounds& designed = Window.bounds;
+    const int width = fitSteps ? designed.width : outer.right - outer.left;
+    const int height = fitSteps ? designed.height : outer.bottom - outer.top;
     const HWND window =
         CreateWindowW(L"MinimalWindow", L"\u041E\u041F\u0420\u0415\u0414\u0415\u041B\u0415\u041D\u0418\u0415",
                       WS_OVERLAPPEDWINDOW, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
                       (GetSystemMetrics(SM_CYSCREEN) - height - nomer::VerticalReserve) / 2, width, height, nullptr,
                       nullptr, instance, nullptr);
+    if (fitSteps) {
+        SizeLimits limits;
+        FormFrame frame(window, limits);
+        nomer::FitClientArea(frame, ClientWidth, ClientHeight);
+        nomer::CenterOnScreen(frame, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+        frame.Place();
+    }
     // The form's font at 96 pixels per inch.
     const nomer::UniqueFont font(CreateFontW(-MulDiv(nomer::FormFontPoints, nomer::DesignPixelsPerInch, 72), 0, 0, 0,
                                              FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,

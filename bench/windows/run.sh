@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Start-up to the first painted frame under Wine, nomer.exe against a minimal Win32 window built the same way,
-# on Xvfb with openbox; the Linux build's bench_startup takes turns between the two and reports the ratio.
+# Start-up to the first painted frame under Wine, on Xvfb with openbox: nomer.exe against two floors built the
+# same way, a minimal Win32 window (target: ratio <= 1.10) and the same window making the program's one-pixel
+# fitting steps from the designed outer size (target: ratio <= 1.03). The Linux build's bench_startup takes
+# turns between a floor and the program and reports the ratio.
 # usage: bench/windows/run.sh [WINDOWS_BUILD [LINUX_BUILD]]   (defaults: build-windows, build)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -23,18 +25,27 @@ xvfb=$!
 for _ in $(seq 100); do [ -s "$WINE_SCRATCH/display" ] && break; sleep 0.1; done
 [ -s "$WINE_SCRATCH/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=:$(cat "$WINE_SCRATCH/display")
+# A resource database on the root window, as desktop sessions have: without one, Xlib reads ~/.Xdefaults
+# again on every font Wine selects, which a user's session never does.
+xprop -root -format RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.dpi:\t96\n*customization:\t-color\n')"
 openbox --sm-disable >/dev/null 2>&1 &
 openbox_pid=$!
 # Each program through a launcher of its own: bench_startup runs programs without arguments.
 launcher() {
-  printf '#!/bin/sh\nexec %s %s\n' "$WINE" "$2" >"$WINE_SCRATCH/$1"
-  chmod +x "$WINE_SCRATCH/$1"
+  local name=$1
+  shift
+  printf '#!/bin/sh\nexec %s %s\n' "$WINE" "$*" >"$WINE_SCRATCH/$name"
+  chmod +x "$WINE_SCRATCH/$name"
 }
 launcher nomer "$windows_build/win32/nomer.exe"
 launcher floor "$windows_build/bench/windows/bench_minimal_window.exe"
+launcher stepping_floor "$windows_build/bench/windows/bench_minimal_window.exe" --fit-steps
 # A warm Wine server, as a user has one once any Windows program has run.
 "$WINE" wineboot >/dev/null 2>&1 || true
 echo "== start-up to first paint under Wine (median of ${RUNS:-15} alternating runs)"
-"$linux_build/bench/bench_startup" "${RUNS:-15}" "$WINE_SCRATCH/floor" "$WINE_SCRATCH/nomer" |
-  sed -n 1p
+echo -n "against the minimal window: "
+"$linux_build/bench/bench_startup" "${RUNS:-15}" "$WINE_SCRATCH/floor" "$WINE_SCRATCH/nomer" | sed -n 1p
 echo "(target: ratio <= 1.10)"
+echo -n "against the minimal window making the same fitting steps: "
+"$linux_build/bench/bench_startup" "${RUNS:-15}" "$WINE_SCRATCH/stepping_floor" "$WINE_SCRATCH/nomer" | sed -n 1p
+echo "(target: ratio <= 1.03)"

@@ -61,6 +61,14 @@ for expected in 102 101 102; do
 done
 pass "Tab moves between the buttons"
 
+# Minimised and restored through the window manager, the form gives the focus back to the button that had it.
+xdotool windowminimize --sync "$WINDOW"
+wait_until 5 probe_is minimized 1 || fail "the window was not minimised"
+xdotool windowactivate --sync "$WINDOW" 2>/dev/null || true
+wait_until 5 probe_is minimized 0 || fail "the window was not restored"
+wait_until 5 probe_is focus_id 102 || fail "after minimise and restore the focus is on $(probe focus_id), not Button2"
+pass "minimised and restored, the focus is back on Button2"
+
 # Enter on the focused Button2 opens the save dialog; an ASCII name typed there saves the screen's picture.
 dialog_by_enter() {
   DIALOG=

@@ -1,12 +1,18 @@
 // Looks at the running program's window from inside Wine, the way Windows itself sees it, and prints what it
 // finds as NAME=VALUE lines: outer and client size, screen, the window's pixels per inch, the picture's size
-// and text, the focused control and the text of an open error box. With "resize" it first tries to drag the
-// window bigger.
+// and text, the density its controls are laid out at, the focused control, whether the window is minimised and
+// the text of an open error box. With "resize" it first tries to drag the window bigger; with
+// "dpi DPI LEFT TOP WIDTH HEIGHT" it first tells the window it is on a screen of that density, suggesting
+// those bounds.
+#include "core/FormDescription.h"
+#include "core/NumberPicture.h"
+#include "core/WinHandles.h"
 #include "core/WinText.h"
 
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -19,6 +25,57 @@ std::string TextOf(HWND window)
     return nomer::Utf8FromUtf16(text);
 }
 
+// WM_DPICHANGED as Windows sends it when the window goes to a screen of another density. Its rectangle is
+// passed by address, so it is written into the program's own memory first.
+bool SendDensityChange(HWND form, int dpi, const RECT& suggested)
+{
+    DWORD processId = 0;
+    GetWindowThreadProcessId(form, &processId);
+    const nomer::UniqueKernelHandle process(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, processId));
+    if (!process)
+        return false;
+    void* remote = VirtualAllocEx(process.get(), nullptr, sizeof suggested, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (remote == nullptr)
+        return false;
+    const bool written = WriteProcessMemory(process.get(), remote, &suggested, sizeof suggested, nullptr);
+    if (written)
+        SendMessageW(form, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(remote));
+    VirtualFreeEx(process.get(), remote, 0, MEM_RELEASE);
+    return written;
+}
+
+nomer::Bounds BoundsInParent(HWND control)
+{
+    RECT bounds{};
+    GetWindowRect(control, &bounds);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&bounds), 2);
+    return {bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top};
+}
+
+// The pixels per inch at which the picture's and the buttons' bounds are the designed ones, scaled as the core
+// scales lengths; 0 if at none.
+int LayoutDensity(HWND form)
+{
+    const std::pair<const nomer::Control&, HWND> controls[] = {
+        {nomer::Form::Image1, FindWindowExW(form, nullptr, L"TImage", nullptr)},
+        {nomer::Form::Button1, GetDlgItem(form, 101)},
+        {nomer::Form::Button2, GetDlgItem(form, 102)}};
+    for (int dpi = 48; dpi <= 480; ++dpi) {
+        const double ratio = static_cast<double>(dpi) / nomer::DesignPixelsPerInch;
+        bool all = true;
+        for (const auto& [control, window] : controls) {
+            const nomer::Bounds& designed = control.bounds;
+            all = all && BoundsInParent(window) == nomer::Bounds{nomer::DevicePixels(designed.left, ratio),
+                                                                 nomer::DevicePixels(designed.top, ratio),
+                                                                 nomer::DevicePixels(designed.width, ratio),
+                                                                 nomer::DevicePixels(designed.height, ratio)};
+        }
+        if (all)
+            return dpi;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argumentCount, char** arguments)
@@ -29,6 +86,13 @@ int main(int argumentCount, char** arguments)
         return 1;
     }
     RECT outer{};
+    if (argumentCount == 7 && std::strcmp(arguments[1], "dpi") == 0) {
+        const int dpi = std::atoi(arguments[2]);
+        const RECT suggested{std::atoi(arguments[3]), std::atoi(arguments[4]),
+                             std::atoi(arguments[3]) + std::atoi(arguments[5]),
+                             std::atoi(arguments[4]) + std::atoi(arguments[6])};
+        std::printf("dpi_changed=%d\n", SendDensityChange(form, dpi, suggested) ? 1 : 0);
+    }
     if (argumentCount > 1 && std::strcmp(arguments[1], "resize") == 0) {
         GetWindowRect(form, &outer);
         SetWindowPos(form, nullptr, 0, 0, outer.right - outer.left + 50, outer.bottom - outer.top + 50,
@@ -42,12 +106,14 @@ int main(int argumentCount, char** arguments)
     std::printf("screen=%dx%d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
 
     std::printf("dpi=%u\n", GetDpiForWindow(form));
+    std::printf("minimized=%d\n", IsIconic(form) ? 1 : 0);
 
     const HWND picture = FindWindowExW(form, nullptr, L"TImage", nullptr);
     RECT pictureArea{};
     GetClientRect(picture, &pictureArea);
     std::printf("picture=%ldx%ld\n", pictureArea.right, pictureArea.bottom);
     std::printf("picture_text=%s\n", TextOf(picture).c_str());
+    std::printf("layout=%d\n", LayoutDensity(form));
     GUITHREADINFO thread{};
     thread.cbSize = sizeof thread;
     GetGUIThreadInfo(GetWindowThreadProcessId(form, nullptr), &thread);

@@ -1,0 +1,42 @@
+# nomer.exe told by WM_DPICHANGED that it is on a screen of another density (per-monitor v2), as when it is
+# dragged to another monitor: at 144 and 192 pixels per inch, and back at 96, the client area, the controls'
+# bounds, the picture and the number already drawn are those of the form at that density as the core draws
+# it, and the new size stays frozen.
+# Usage: density_change.sh TEMPLATE nomer.exe window_probe.exe encode_picture.exe
+source "$(dirname "$0")/desktop.sh" "$@"
+
+Serial=1234ABCD
+start_desktop
+set_drive_c_serial "$Serial"
+form_at 96
+start_nomer
+wait_until 10 probe_is client "${CLIENT_WIDTH}x$CLIENT_HEIGHT" || fail "the client area is $(probe client) at start"
+click "$BUTTON1_X" "$BUTTON1_Y"
+wait_until 5 probe_is picture_text "$Serial" || fail "Button1 drew no number"
+
+previous=96
+for dpi in 144 192 96; do
+  # Windows suggests the outer bounds scaled from the old density to the new one, the corner kept.
+  IFS=, read -r left top width height <<<"$(probe outer)"
+  changed=$("$WINE" "$PROBE" dpi $dpi "$left" "$top" $((width * dpi / previous)) $((height * dpi / previous)) \
+    2>/dev/null | tr -d '\r' | sed -n 's/^dpi_changed=//p')
+  [ "$changed" = 1 ] || fail "could not send WM_DPICHANGED for $dpi pixels per inch"
+  previous=$dpi
+  form_at $dpi
+  client=${CLIENT_WIDTH}x$CLIENT_HEIGHT
+  wait_until 5 probe_is client "$client" || fail "at $dpi pixels per inch the client area is $(probe client), not $client"
+  [ "$(client_size_on_screen)" = "$client" ] || fail "the client area on screen is $(client_size_on_screen), not $client"
+  probe_is layout $dpi || fail "at $dpi pixels per inch the controls are laid out at $(probe layout)"
+  probe_is picture "${PICTURE_WIDTH}x$PICTURE_HEIGHT" ||
+    fail "at $dpi pixels per inch the picture area is $(probe picture), not ${PICTURE_WIDTH}x$PICTURE_HEIGHT"
+  em=$("$WINE" "$ENCODE_PICTURE" "$Serial" "$(unix_to_windows "$SCRATCH/reference.ppm")" \
+    "$(unix_to_windows "$SCRATCH/reference.jpg")" $dpi 2>/dev/null | tr -d '\r' | sed -n 's/^em=//p')
+  convert "$SCRATCH/reference.ppm" "$SCRATCH/reference.png"
+  wait_for_picture "$SCRATCH/reference.png" ||
+    fail "at $dpi pixels per inch the picture is not $Serial drawn as the core draws it (em $em)"
+  outer=$(probe outer)
+  probe resize >/dev/null
+  [ "$(probe outer)" = "$outer" ] || fail "at $dpi pixels per inch the frozen window was resized to $(probe outer)"
+  pass "at $dpi pixels per inch: client $client, the controls' bounds, a ${PICTURE_WIDTH}x$PICTURE_HEIGHT picture" \
+    "with $Serial redrawn (em $em), the size frozen"
+done

@@ -1,0 +1,34 @@
+#include "win32/Application.h"
+
+#include "core/ErrorBoxText.h"
+#include "core/WinText.h"
+#include "win32/Unit1.h"
+
+#include <commctrl.h>
+
+#include <exception>
+#include <utility>
+
+int RunApplication(HINSTANCE instance, int show, nomer::SerialSource source)
+{
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+    try {
+        TForm1 form(instance);
+        form.SetSerialSource(std::move(source));
+        form.Show(show);
+        MSG message{};
+        while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+            if (form.HandleKey(message) || IsDialogMessageW(form.Handle, &message))
+                continue;
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        return static_cast<int>(message.wParam);
+    } catch (...) {
+        // The window could not be made: say why, with no window to own the box.
+        MessageBoxW(nullptr, nomer::Utf16FromUtf8(nomer::ErrorBoxText(std::current_exception())).c_str(), L"nomer",
+                    MB_ICONERROR | MB_OK);
+        return 1;
+    }
+}
