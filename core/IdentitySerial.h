@@ -2,12 +2,17 @@
 
 // The third step: one rule turns every filesystem's identity into the 32-bit number.
 
-#include "core/VolumeIdentity.h"
-
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace nomer {
+
+// A filesystem's identity as its own superblock states it: its type (libblkid's names) and its UUID or serial.
+struct VolumeIdentity {
+    std::string type;
+    std::string uuid;
+};
 
 // The last 8 hex digits of the identity, dashes dropped; 0 for a FAT, exFAT or NTFS volume without a serial;
 // nothing when the identity is not hexadecimal.

@@ -1,7 +1,7 @@
 #include "win32/Application.h"
 
 #include "core/ErrorBoxText.h"
-#include "core/WinText.h"
+#include "core/windows/WinText.h"
 #include "win32/Unit1.h"
 
 #include <commctrl.h>

@@ -1,7 +1,7 @@
 #include "win32/ErrorBox.h"
 
 #include "core/ErrorBoxText.h"
-#include "core/WinText.h"
+#include "core/windows/WinText.h"
 
 #include <filesystem>
 #include <string>

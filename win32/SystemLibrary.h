@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/WinHandles.h"
+#include "core/windows/WinHandles.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 #include "win32/TImage.h"
 
 #include "core/FormDescription.h"
-#include "core/WinText.h"
+#include "core/windows/WinText.h"
 
 #include <cstdint>
 #include <vector>

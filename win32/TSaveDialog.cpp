@@ -1,7 +1,7 @@
 #include "win32/TSaveDialog.h"
 
 #include "core/Error.h"
-#include "core/WinText.h"
+#include "core/windows/WinText.h"
 #include "win32/SystemLibrary.h"
 
 #include <commdlg.h>

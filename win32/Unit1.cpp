@@ -4,8 +4,8 @@
 #include "core/FileSaving.h"
 #include "core/FormDescription.h"
 #include "core/JpegEncoder.h"
-#include "core/WinText.h"
 #include "core/WindowPlacement.h"
+#include "core/windows/WinText.h"
 #include "win32/ErrorBox.h"
 #include "win32/FormFrame.h"
 

@@ -5,7 +5,7 @@
 // plumbing is BaseWindow's, the picture TImage's, the dialog TSaveDialog's, the fitting FormFrame's.
 
 #include "core/PictureArea.h"
-#include "core/WinHandles.h"
+#include "core/windows/WinHandles.h"
 #include "win32/BaseWindow.h"
 #include "win32/FormFrame.h"
 #include "win32/TImage.h"

@@ -3,8 +3,8 @@
 // with the form's font on its controls. With "--fit-steps" it is created at the form's designed outer size and
 // makes the same one-pixel fitting steps as the program, through the same adapter, before it is centred.
 #include "core/FormDescription.h"
-#include "core/WinHandles.h"
 #include "core/WindowPlacement.h"
+#include "core/windows/WinHandles.h"
 #include "win32/FormFrame.h"
 
 #include <windows.h>

@@ -3,8 +3,8 @@
 // checks the bytes on disk, what the file is afterwards (owner, group, mode, links, attributes, and whether it
 // is the same file or a new one) and that the folder holds nothing else.
 #include "core/Error.h"
-#include "core/FileDescriptor.h"
 #include "core/FileSaving.h"
+#include "core/linux/FileDescriptor.h"
 
 #include "IsolatedChild.h"
 #include "TestFiles.h"

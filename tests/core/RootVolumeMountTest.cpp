@@ -2,10 +2,10 @@
 // answers within a time limit: a call that hangs fails the test instead of hanging it.
 
 #include "core/LimitedLookup.h"
-#include "core/RootVolume.h"
 #include "core/SerialNumber.h"
-#include "core/StatfsSerial.h"
-#include "core/VolumeIdentity.h"
+#include "core/linux/RootVolume.h"
+#include "core/linux/StatfsSerial.h"
+#include "core/linux/VolumeIdentity.h"
 
 #include "IsolatedChild.h"
 #include "TestFiles.h"

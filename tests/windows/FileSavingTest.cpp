@@ -2,8 +2,8 @@
 // the failures no disk gives on demand are made by swapping one call in the saver's table.
 #include "core/FileSaving.h"
 #include "core/Error.h"
-#include "core/WinFileCalls.h"
-#include "core/WinText.h"
+#include "core/windows/WinFileCalls.h"
+#include "core/windows/WinText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The Windows text helpers: UTF-8 <-> UTF-16 and the system's error text.
-#include "core/WinText.h"
+#include "core/windows/WinText.h"
 
 #include <gtest/gtest.h>
 

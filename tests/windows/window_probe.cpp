@@ -6,8 +6,8 @@
 // those bounds.
 #include "core/FormDescription.h"
 #include "core/NumberPicture.h"
-#include "core/WinHandles.h"
-#include "core/WinText.h"
+#include "core/windows/WinHandles.h"
+#include "core/windows/WinText.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "core/StatfsSerial.h"
+#include "core/linux/StatfsSerial.h"
 
 #include "core/SerialNumber.h"
 

@@ -1,9 +1,9 @@
-#include "core/RootVolume.h"
+#include "core/linux/RootVolume.h"
 
 #include "core/IdentitySerial.h"
-#include "core/RootDevice.h"
-#include "core/StatfsSerial.h"
-#include "core/VolumeIdentity.h"
+#include "core/linux/RootDevice.h"
+#include "core/linux/StatfsSerial.h"
+#include "core/linux/VolumeIdentity.h"
 
 #include <sys/sysmacros.h>
 

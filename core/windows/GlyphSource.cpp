@@ -1,6 +1,6 @@
 // The number's glyphs from GDI: "Arial" bold as Windows maps it, 8-bit coverage from GetGlyphOutlineW.
 #include "core/GlyphSource.h"
-#include "core/WinHandles.h"
+#include "core/windows/WinHandles.h"
 
 #include <algorithm>
 

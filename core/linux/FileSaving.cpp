@@ -1,7 +1,7 @@
 #include "core/FileSaving.h"
 
 #include "core/Error.h"
-#include "core/FileDescriptor.h"
+#include "core/linux/FileDescriptor.h"
 
 #include <fcntl.h>
 #include <sys/random.h>

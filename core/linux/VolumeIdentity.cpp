@@ -1,8 +1,8 @@
-#include "core/VolumeIdentity.h"
+#include "core/linux/VolumeIdentity.h"
 
-#include "core/FileDescriptor.h"
-#include "core/KernelInterfaces.h"
 #include "core/LibraryHandle.h"
+#include "core/linux/FileDescriptor.h"
+#include "core/linux/KernelInterfaces.h"
 
 #include <blkid/blkid.h>
 #include <dirent.h>

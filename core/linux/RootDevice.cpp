@@ -1,8 +1,8 @@
-#include "core/RootDevice.h"
+#include "core/linux/RootDevice.h"
 
-#include "core/FileDescriptor.h"
-#include "core/KernelInterfaces.h"
 #include "core/LibraryHandle.h"
+#include "core/linux/FileDescriptor.h"
+#include "core/linux/KernelInterfaces.h"
 
 #include <blkid/blkid.h>
 #include <fcntl.h>

@@ -1,8 +1,8 @@
 #include "core/FileSaving.h"
 
-#include "core/WinFileCalls.h"
-#include "core/WinSavePath.h"
-#include "core/WinText.h"
+#include "core/windows/WinFileCalls.h"
+#include "core/windows/WinSavePath.h"
+#include "core/windows/WinText.h"
 
 #include <algorithm>
 #include <random>

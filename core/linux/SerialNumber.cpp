@@ -1,6 +1,6 @@
 #include "core/SerialNumber.h"
 
-#include "core/RootVolume.h"
+#include "core/linux/RootVolume.h"
 
 namespace nomer {
 

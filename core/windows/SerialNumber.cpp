@@ -1,6 +1,6 @@
 #include "core/SerialNumber.h"
 
-#include "core/WinText.h"
+#include "core/windows/WinText.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
-#include "core/WinSavePath.h"
+#include "core/windows/WinSavePath.h"
 
-#include "core/WinText.h"
+#include "core/windows/WinText.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "core/WinText.h"
+#include "core/windows/WinText.h"
 
 #include <windows.h>
 

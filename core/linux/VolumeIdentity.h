@@ -4,7 +4,8 @@
 // memory for the mounted filesystem, then what udev recorded about its device, the by-uuid link that points at
 // the device, and last the device itself.
 
-#include "core/RootDevice.h"
+#include "core/IdentitySerial.h"
+#include "core/linux/RootDevice.h"
 
 #include <optional>
 #include <string>
@@ -12,11 +13,6 @@
 #include <sys/types.h>
 
 namespace nomer {
-
-struct VolumeIdentity {
-    std::string type;
-    std::string uuid;
-};
 
 enum class ProbeStatus { Found, NothingFound, CannotOpen };
 
