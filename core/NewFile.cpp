@@ -13,19 +13,6 @@ namespace {
 
 constexpr int NameAttempts = 100;
 
-// Links the unnamed file under the name; returns 0 or the error. The descriptor itself first: the kernel then
-// links exactly this file (allowed to its opener since Linux 6.10, and to privileged processes before). Its
-// path in /proc otherwise, which is only text: the caller checks what it linked.
-int LinkDescriptor(int file, int folder, const std::string& name)
-{
-    if (::linkat(file, "", folder, name.c_str(), AT_EMPTY_PATH) == 0)
-        return 0;
-    if (errno != ENOENT)
-        return errno;
-    const std::string self = "/proc/self/fd/" + std::to_string(file);
-    return ::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
-}
-
 bool NameHolds(int folder, const std::string& name, int file)
 {
     struct stat named {
@@ -99,11 +86,29 @@ void NewFile::Write(std::span<const std::uint8_t> bytes)
         FailWriting(errno);
 }
 
+// The descriptor itself first: the kernel then links exactly this file (allowed to its opener since Linux 6.10,
+// and to privileged processes before). Its path in /proc otherwise, which is only text: the caller checks what
+// it linked. Returns 0 or the error.
+int NewFile::Link(const std::string& name)
+{
+    if (!linkByDescriptorRefused_) {
+        if (::linkat(file_.Get(), "", folder_, name.c_str(), AT_EMPTY_PATH) == 0)
+            return 0;
+        if (errno != ENOENT)
+            return errno;
+        linkByDescriptorRefused_ = true;
+        if (!pending_)
+            return ENOENT; // the caller links through a temporary name, checked
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(file_.Get());
+    return ::linkat(AT_FDCWD, self.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
 void NewFile::TakeTemporaryName()
 {
     for (int attempt = 0; !pending_; ++attempt) {
         pending_.emplace(folder_, TemporaryName());
-        const int error = LinkDescriptor(file_.Get(), folder_, pending_->Name());
+        const int error = Link(pending_->Name());
         if (error == 0)
             break;
         pending_->Forget();
@@ -119,21 +124,20 @@ void NewFile::TakeTemporaryName()
 bool NewFile::TakeNewName(const std::string& name)
 {
     if (!pending_) {
-        if (::linkat(file_.Get(), "", folder_, name.c_str(), AT_EMPTY_PATH) == 0)
-            return true;
-        if (errno == EEXIST)
-            return false;
-        if (errno != ENOENT)
-            FailWriting(errno);
+        const int error = Link(name);
+        if (error == 0 || error == EEXIST)
+            return error == 0;
+        if (error != ENOENT || !linkByDescriptorRefused_)
+            FailWriting(error);
         // Where only its path in /proc can link it, it goes to a checked temporary name first, so that the
         // target's name never holds anything but this file.
         TakeTemporaryName();
         const bool linked = ::linkat(folder_, pending_->Name().c_str(), folder_, name.c_str(), 0) == 0;
-        const int error = errno;
+        const int linkError = errno;
         pending_.reset();
-        if (linked || error == EEXIST)
+        if (linked || linkError == EEXIST)
             return linked;
-        FailWriting(error);
+        FailWriting(linkError);
     }
     // Named files appear under the new name by rename, which need not replace anything.
     if (::renameat2(folder_, pending_->Name().c_str(), folder_, name.c_str(), RENAME_NOREPLACE) == 0) {

@@ -27,11 +27,13 @@ public:
     void TakePlaceOf(const std::string& name);
 
 private:
+    int Link(const std::string& name);
     void TakeTemporaryName();
 
     int folder_;
     FileDescriptor file_;
     std::optional<PendingName> pending_;
+    bool linkByDescriptorRefused_ = false;
 };
 
 // Append-only and immutable folders refuse to remove names: a temporary name there could never be removed.
