@@ -29,6 +29,7 @@
 #include <chrono>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -114,10 +115,10 @@ struct Saver {
     uid_t user = 0;
     gid_t group = 0;
     rlim_t fileSizeLimit = RLIM_INFINITY;
-    bool ignoresFileSizeSignal = true; // as the program does from its start
-    std::string injection;             // strace's "-e inject=" for the saving thread; empty: not traced
-    std::vector<long> terminatedIn;    // SIGTERM comes while the saving thread waits in one of these calls
-    bool forgedProc = false;           // /proc/self/fd/* lead to the first decoy, in a mount namespace of its own
+    bool ignoresFileSizeSignal = true;   // as the program does from its start
+    std::string injection = {};          // strace's "-e inject=" for the saving thread; empty: not traced
+    std::vector<long> terminatedIn = {}; // SIGTERM comes while the saving thread waits in one of these calls
+    bool forgedProc = false;             // /proc/self/fd/* lead to the first decoy, in a mount namespace of its own
 };
 
 // What the save did to the file: created it, replaced it by a new file, wrote into the same file, or nothing.
@@ -760,6 +761,48 @@ TEST_P(SaveFileCase, KeepsTheFileWhole)
         EXPECT_NE(after.status.st_ino, before.status.st_ino) << "replaced by a new file";
     else
         EXPECT_EQ(after.status.st_ino, before.status.st_ino) << "written into the same file";
+}
+
+// Two programs saving to one new name at once: both succeed, and the file always holds one picture whole.
+TEST(SaveFileConcurrently, TwoSavesToOneNewNameBothSucceed)
+{
+    const MountedImage image(Filesystem::Ext4);
+    if (!image.Mounted())
+        GTEST_SKIP() << "the filesystem image can't be mounted here: " << image.Refusal();
+    const fs::path target = image.Path() / "NOMER_C.JPG";
+    const std::vector<std::uint8_t> other(Picture.size(), 0x5A);
+    for (int round = 0; round < 300; ++round) {
+        fs::remove(target);
+        int start[2];
+        ASSERT_EQ(::pipe2(start, O_CLOEXEC), 0);
+        pid_t savers[2];
+        for (int saver = 0; saver < 2; ++saver) {
+            savers[saver] = ::fork();
+            if (savers[saver] == 0) {
+                char word = 0;
+                ::close(start[1]);
+                (void)!::read(start[0], &word, 1); // both start when the pipe closes
+                try {
+                    nomer::SaveFile(target.string(), saver == 0 ? Picture : other);
+                } catch (const nomer::Error& error) {
+                    std::fprintf(stderr, "%s\n", error.what());
+                    ::_exit(1);
+                }
+                ::_exit(0);
+            }
+        }
+        ::close(start[0]);
+        ::close(start[1]);
+        for (const pid_t saver : savers) {
+            int status = -1;
+            while (saver > 0 && ::waitpid(saver, &status, 0) < 0 && errno == EINTR) {
+            }
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+        }
+        const std::vector<std::uint8_t> bytes = ReadBytes(target);
+        ASSERT_TRUE(bytes == Picture || bytes == other) << "round " << round;
+        ASSERT_EQ(Names(image.Path()), (std::set<std::string>{"NOMER_C.JPG", "lost+found"})) << "round " << round;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaveFileCase, testing::ValuesIn(Cases()),
