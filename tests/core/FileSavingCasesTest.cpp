@@ -1,7 +1,9 @@
 // Saving over real filesystems made by the real mkfs tools and mounted from images: an ext4 image (append-only
-// folders, ACLs, extended attributes, hard links) and a vfat image (no unnamed temporary files). Each case
-// checks the bytes on disk, what the file is afterwards (owner, group, mode, links, attributes, and whether it
-// is the same file or a new one) and that the folder holds nothing else.
+// folders, ACLs, extended attributes, chattr flags, hard links), a vfat and an ntfs-3g image (no unnamed
+// temporary files). Each case checks the bytes on disk, what the file is afterwards (owner, group, mode, links,
+// attributes, flags, and whether it is the same file or a new one) and that the folder holds nothing else.
+// Some run with the kernel's link and file protections on, under strace (a system call held up or refused),
+// with a forged /proc, or are ended by SIGTERM mid-save.
 #include "core/Error.h"
 #include "core/FileSaving.h"
 #include "core/linux/FileDescriptor.h"
@@ -13,19 +15,28 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -96,6 +107,7 @@ struct Fixture {
     fs::path folder;                             // holds the file; nothing may appear in it but the file
     std::vector<fs::path> otherNames;            // hard links that must show what the file holds
     std::shared_ptr<nomer::FileDescriptor> held; // kept open while the case runs
+    std::vector<fs::path> decoys;                // files that must keep their old bytes and their one link
 };
 
 // Who saves, and under which limits.
@@ -103,14 +115,20 @@ struct Saver {
     uid_t user = 0;
     gid_t group = 0;
     rlim_t fileSizeLimit = RLIM_INFINITY;
-    bool ignoresFileSizeSignal = true; // as the program does from its start
+    bool ignoresFileSizeSignal = true;   // as the program does from its start
+    std::string injection = {};          // strace's "-e inject=" for the saving thread; empty: not traced
+    std::vector<long> terminatedIn = {}; // SIGTERM comes while the saving thread waits in one of these calls
+    bool forgedProc = false;             // /proc/self/fd/* lead to the first decoy, in a mount namespace of its own
 };
 
 // What the save did to the file: created it, replaced it by a new file, wrote into the same file, or nothing.
 enum class Way { Created, Replaced, InPlace, Untouched };
 
 // Something the filesystem or the machine must allow for a case to run.
-enum class Need { AppendOnlyFolders, Acls, UserAttributes };
+enum class Need { AppendOnlyFolders, Acls, UserAttributes, Strace, DataJournallingFlag };
+
+// A kernel setting (fs.protected_symlinks, ...) as a case needs it.
+using Setting = std::pair<std::string, std::string>;
 
 struct SaveCase {
     std::string name;
@@ -120,6 +138,35 @@ struct SaveCase {
     Saver saver;
     Way way;
     std::string error; // "{path}" stands for the path saved to; empty when the save succeeds
+    std::vector<Setting> settings;
+};
+
+// A kernel setting under /proc/sys, changed for one case and put back afterwards.
+class KernelSetting {
+public:
+    KernelSetting(const std::string& name, const std::string& value) : path_("/proc/sys/" + name)
+    {
+        for (char& letter : path_)
+            letter = letter == '.' ? '/' : letter;
+        std::ifstream(path_) >> old_;
+        std::ofstream(path_) << value;
+        std::string now;
+        std::ifstream(path_) >> now;
+        set_ = !old_.empty() && now == value;
+    }
+    ~KernelSetting()
+    {
+        if (!old_.empty())
+            std::ofstream(path_) << old_;
+    }
+    KernelSetting(const KernelSetting&) = delete;
+    KernelSetting& operator=(const KernelSetting&) = delete;
+    bool Set() const { return set_; }
+
+private:
+    std::string path_;
+    std::string old_;
+    bool set_ = false;
 };
 
 void Write(const fs::path& path, uid_t owner, gid_t group, mode_t mode)
@@ -131,7 +178,7 @@ void Write(const fs::path& path, uid_t owner, gid_t group, mode_t mode)
 
 Fixture InFolder(const fs::path& folder, const std::string& name)
 {
-    return {(folder / name).string(), folder / name, folder, {}, nullptr};
+    return {(folder / name).string(), folder / name, folder, {}, nullptr, {}};
 }
 
 Fixture ExistingFile(const fs::path& folder, const std::string& name, uid_t owner, gid_t group, mode_t mode)
@@ -146,6 +193,7 @@ struct FileState {
     struct stat status {};
     std::vector<std::uint8_t> bytes;
     std::map<std::string, std::string> attributes;
+    int flags = 0; // chattr's, where the filesystem has them
 };
 
 std::map<std::string, std::string> Attributes(const fs::path& path)
@@ -172,6 +220,8 @@ FileState StateOf(const fs::path& path)
     state.exists = true;
     state.bytes = ReadBytes(path);
     state.attributes = Attributes(path);
+    if (const nomer::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)); file.IsOpen())
+        ::ioctl(file.Get(), FS_IOC_GETFLAGS, &state.flags);
     return state;
 }
 
@@ -183,11 +233,58 @@ std::set<std::string> Names(const fs::path& folder)
     return names;
 }
 
-// Saves in a child process with the saver's identity and limits; returns the error text, "saved", or how the
-// child was killed.
-std::string SaveAs(const Saver& saver, const std::string& path)
+bool WaitFor(const std::function<bool()>& condition)
 {
-    return RunInChild([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// What follows the label in the first line of /proc/<pid>/<file> that starts with it ("TracerPid:",
+// "Threads:", or "" for the system call a thread waits in); empty where there is none.
+std::string ProcLine(pid_t pid, const std::string& file, const std::string& label)
+{
+    std::ifstream stream("/proc/" + std::to_string(pid) + "/" + file);
+    for (std::string line; std::getline(stream, line);)
+        if (line.starts_with(label))
+            return line.substr(label.size());
+    return {};
+}
+
+long ProcNumber(pid_t pid, const std::string& file, const std::string& label)
+{
+    try {
+        return std::stol(ProcLine(pid, file, label));
+    } catch (const std::exception&) {
+        return -1; // none, or "running"
+    }
+}
+
+// /proc replaced, for this mount namespace only, by a folder whose /proc/self/fd/N all lead to the decoy.
+void ForgeProc(const fs::path& decoy)
+{
+    if (::mount("forged", "/proc", "tmpfs", 0, nullptr) != 0)
+        throw SkipInChild{std::string("this machine refuses a mount over /proc: ") + std::strerror(errno)};
+    fs::create_directories("/proc/self/fd");
+    for (int descriptor = 0; descriptor < 1024; ++descriptor)
+        fs::create_symlink(decoy, "/proc/self/fd/" + std::to_string(descriptor));
+}
+
+// Saves in a child process with the saver's identity and limits, traced, signalled or with a forged /proc as
+// the saver says; returns the error text, "saved", or how the child was killed.
+std::string SaveAs(const Saver& saver, const Fixture& fixture)
+{
+    const bool traced = !saver.injection.empty();
+    int go[2] = {-1, -1}; // the tracer's word that it holds the child
+    if (traced && ::pipe2(go, O_CLOEXEC) != 0)
+        return "error: no pipe";
+    const auto body = [&] {
+        if (saver.forgedProc)
+            ForgeProc(fixture.decoys.at(0));
         if (saver.user != 0 &&
             (::setgroups(1, &saver.group) != 0 || ::setresgid(saver.group, saver.group, saver.group) != 0 ||
              ::setresuid(saver.user, saver.user, saver.user) != 0))
@@ -196,13 +293,52 @@ std::string SaveAs(const Saver& saver, const std::string& path)
             std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{saver.fileSizeLimit, saver.fileSizeLimit};
         ::setrlimit(RLIMIT_FSIZE, &limit);
+        if (traced) {
+            ::close(go[1]);
+            // An idle second thread, as the program has: a signal for the process reaches it through that
+            // thread while the saving one is held in a traced system call.
+            std::thread([] {
+                for (;;)
+                    ::pause();
+            }).detach();
+            char word = 0;
+            if (::read(go[0], &word, 1) != 1)
+                return std::string("the tracer did not start");
+        }
         try {
-            nomer::SaveFile(path, Picture);
+            nomer::SaveFile(fixture.path, Picture);
         } catch (const nomer::Error& error) {
             return std::string(error.what());
         }
         return std::string("saved");
-    });
+    };
+    const auto meanwhile = [&](pid_t child) {
+        if (!traced)
+            return;
+        ::close(go[0]);
+        // Without -f strace holds only the saving thread, the child's first.
+        const std::string tracer = CommandOutput("strace -qq -o /dev/null -p " + std::to_string(child) +
+                                                 " -e inject=" + saver.injection + " >/dev/null 2>&1 & echo $!");
+        if (WaitFor([&] { return ProcNumber(child, "status", "TracerPid:") > 0; }))
+            (void)!::write(go[1], "g", 1);
+        ::close(go[1]);
+        const auto waitsInOne = [&] {
+            const long call = ProcNumber(child, "syscall", "");
+            return std::find(saver.terminatedIn.begin(), saver.terminatedIn.end(), call) != saver.terminatedIn.end();
+        };
+        if (saver.terminatedIn.empty())
+            return;
+        if (WaitFor(waitsInOne))
+            ::kill(child, SIGTERM);
+        // The ending child's traced thread waits for strace, which would hold it for the rest of the delay: strace
+        // is stopped once the other thread has gone, which it does only as the process ends.
+        WaitFor([&] { return ProcNumber(child, "status", "Threads:") < 2; });
+        if (const pid_t tracerId = static_cast<pid_t>(std::atol(tracer.c_str())); tracerId > 0)
+            ::kill(tracerId, SIGTERM);
+    };
+    constexpr int TimeLimit = 180; // longer than any delay strace is told to make
+    return saver.forgedProc ? RunInPrivateMountNamespace(body, TimeLimit, meanwhile)
+                            : RunInChild(body, TimeLimit, meanwhile);
 }
 
 // Why the filesystem at folder can't run a case that needs this; empty when it can.
@@ -224,6 +360,19 @@ std::string Refusal(Need need, const fs::path& folder)
     case Need::UserAttributes:
         if (::setxattr(probe.c_str(), "user.probe", "1", 1, 0) != 0)
             refusal = std::string("user.* attributes are refused here: ") + std::strerror(errno);
+        break;
+    case Need::DataJournallingFlag: {
+        // Set by root only with CAP_SYS_RESOURCE, which some containers withhold.
+        const fs::path file = probe / "file";
+        WriteTextFile(file, "probe");
+        if (RunCommand("chattr +j '" + file.string() + "' 2>/dev/null") != 0)
+            refusal = "chattr +j is refused here";
+        fs::remove(file);
+        break;
+    }
+    case Need::Strace:
+        if (RunCommand("command -v strace >/dev/null") != 0)
+            refusal = "strace is missing";
         break;
     }
     fs::remove(probe);
@@ -251,7 +400,49 @@ Fixture LongestPath(const fs::path& folder, const std::string& name)
     path += "/" + std::string(wanted - path.size() - 1 - name.size() - 1, 'e');
     fs::create_directories(path);
     path += "/" + name;
-    return {path, path, fs::path(path).parent_path(), {}, nullptr};
+    return {path, path, fs::path(path).parent_path(), {}, nullptr, {}};
+}
+
+// A folder anyone may write to, with the sticky bit, as /tmp is.
+fs::path StickyFolder(const fs::path& folder)
+{
+    const fs::path sticky = folder / "shared";
+    fs::create_directory(sticky);
+    ::chmod(sticky.c_str(), 01777);
+    return sticky;
+}
+
+// A link that the owner has put in a sticky folder, leading to the victim.
+Fixture PlantedLink(const fs::path& folder, uid_t owner, const fs::path& victim)
+{
+    const fs::path link = StickyFolder(folder) / "NOMER_C.JPG";
+    fs::create_symlink(victim, link);
+    ::lchown(link.c_str(), owner, owner);
+    return {link.string(), victim, link.parent_path(), {}, nullptr, {}};
+}
+
+// A user's own file in a home folder of theirs, as ~/.profile.
+fs::path UsersOwnFile(const fs::path& folder)
+{
+    const fs::path home = folder / "home";
+    fs::create_directory(home);
+    ::chown(home.c_str(), User, User);
+    Write(home / ".profile", User, User, 0644);
+    return home / ".profile";
+}
+
+Fixture WithDecoy(Fixture fixture, const fs::path& folder)
+{
+    Write(folder / "decoy.jpg", 0, 0, 0644);
+    fixture.decoys.push_back(folder / "decoy.jpg");
+    return fixture;
+}
+
+Fixture WithFlags(Fixture fixture, const std::string& flags)
+{
+    if (RunCommand("chattr " + flags + " '" + fixture.path + "'") != 0)
+        throw std::runtime_error("chattr " + flags + " failed");
+    return fixture;
 }
 
 const std::string LongName = [] {
@@ -264,12 +455,23 @@ const std::string LongName = [] {
 std::vector<SaveCase> Cases()
 {
     const Saver root;
-    const Saver user{User, User};
-    const Saver groupMember{User, SharedGroup};
-    const Saver limited{0, 0, 1024, true};
-    const Saver killable{0, 0, 1024, false};
+    const Saver user{.user = User, .group = User};
+    const Saver groupMember{.user = User, .group = SharedGroup};
+    const Saver limited{.fileSizeLimit = 1024};
+    const Saver killable{.fileSizeLimit = 1024, .ignoresFileSizeSignal = false};
     const std::string tooLarge = "Cannot write file \"{path}\". File too large";
     const std::string killed = std::string("killed: ") + ::strsignal(SIGXFSZ);
+    const std::string terminated = std::string("killed: ") + ::strsignal(SIGTERM);
+    const std::string refused = "Cannot create file \"{path}\". Permission denied";
+    // Held up at a system call's entry for longer than any case waits, so that the signal comes while it waits.
+    const std::string renameHeld = "rename,renameat,renameat2:delay_enter=90000000";
+    const std::vector<long> renames = {SYS_rename, SYS_renameat, SYS_renameat2};
+    const Saver terminatedInRename{.injection = renameHeld, .terminatedIn = renames};
+    const Saver terminatedInFlush{.injection = "fsync:delay_enter=90000000", .terminatedIn = {SYS_fsync}};
+    const Saver forgedProc{.forgedProc = true};
+    // The kernel refuses to link by the descriptor itself, as before Linux 6.10 for unprivileged processes.
+    const Saver forgedProcOnly{.injection = "linkat:error=ENOENT:when=1", .terminatedIn = {}, .forgedProc = true};
+    const std::string forgedFailure = "Cannot write file \"{path}\". No such file or directory";
 
     std::vector<SaveCase> cases;
     for (const Filesystem filesystem : {Filesystem::Ext4, Filesystem::Vfat, Filesystem::Ntfs}) {
@@ -277,9 +479,9 @@ std::vector<SaveCase> Cases()
                                : filesystem == Filesystem::Vfat ? "OnVfat"
                                                                 : "OnNtfs3g";
         const auto add = [&](std::string name, std::vector<Need> needs, std::function<Fixture(const fs::path&)> prepare,
-                             Saver saver, Way way, std::string error = {}) {
-            cases.push_back(
-                {on + name, filesystem, std::move(needs), std::move(prepare), saver, way, std::move(error)});
+                             Saver saver, Way way, std::string error = {}, std::vector<Setting> settings = {}) {
+            cases.push_back({on + name, filesystem, std::move(needs), std::move(prepare), saver, way, std::move(error),
+                             std::move(settings)});
         };
         const auto newFile = [](const fs::path& folder) { return InFolder(folder, "NOMER_C.JPG"); };
         const auto ownFile = [](const fs::path& folder) { return ExistingFile(folder, "NOMER_C.JPG", 0, 0, 0640); };
@@ -297,6 +499,11 @@ std::vector<SaveCase> Cases()
         add(
             "AFileWithA255ByteName", {},
             [](const fs::path& folder) { return ExistingFile(folder, LongName, 0, 0, 0644); }, root, Way::Replaced);
+        // Ended by a logout's SIGTERM while the new file is flushed or renamed: the old file stays as it was, and
+        // a temporary name (named temporary files, or the moment before the rename) goes with the program.
+        add("ANewFileTerminatedDuringTheFlush", {Need::Strace}, newFile, terminatedInFlush, Way::Untouched, terminated);
+        add("AFileTerminatedDuringTheFlush", {Need::Strace}, ownFile, terminatedInFlush, Way::Untouched, terminated);
+        add("AFileTerminatedDuringTheRename", {Need::Strace}, ownFile, terminatedInRename, Way::Untouched, terminated);
         if (filesystem != Filesystem::Ext4)
             continue;
 
@@ -376,13 +583,71 @@ std::vector<SaveCase> Cases()
                 return fixture;
             },
             user, Way::InPlace);
-        add(
-            "AnotherUsersWritableFileInAStickyFolder", {},
+        add("AnotherUsersWritableFileInAStickyFolder", {},
             [](const fs::path& folder) {
                 ::chmod(folder.c_str(), 01777);
                 return ExistingFile(folder, "NOMER_C.JPG", OtherUser, OtherUser, 0666);
             },
+            user, Way::InPlace, {}, {{"fs.protected_regular", "0"}});
+        // The same planted by another user, where the kernel protects such files as a shell's ">" finds them.
+        const auto plantedFile = [](const fs::path& folder) {
+            return ExistingFile(StickyFolder(folder), "NOMER_C.JPG", OtherUser, OtherUser, 0666);
+        };
+        add("AFilePlantedInAStickyFolderSavedByRoot", {}, plantedFile, root, Way::Untouched, refused,
+            {{"fs.protected_regular", "2"}});
+        add("AFilePlantedInAStickyFolderSavedByAUser", {}, plantedFile, user, Way::Untouched, refused,
+            {{"fs.protected_regular", "2"}});
+        // A link planted by another user in a sticky folder leads nowhere, as the kernel rules: not to root's
+        // own file, nor to the user's. The user's own link there still leads to the user's file.
+        add("ALinkPlantedInAStickyFolderSavedByRoot", {},
+            [](const fs::path& folder) {
+                Write(folder / "victim", 0, 0, 0600);
+                return PlantedLink(folder, OtherUser, folder / "victim");
+            },
+            root, Way::Untouched, refused, {{"fs.protected_symlinks", "1"}});
+        add("ALinkPlantedInAStickyFolderSavedByAUser", {},
+            [](const fs::path& folder) { return PlantedLink(folder, OtherUser, UsersOwnFile(folder)); }, user,
+            Way::Untouched, refused, {{"fs.protected_symlinks", "1"}});
+        add("AUsersOwnLinkInAStickyFolder", {},
+            [](const fs::path& folder) {
+                Fixture fixture = PlantedLink(folder, User, UsersOwnFile(folder));
+                fixture.folder = fixture.file.parent_path();
+                return fixture;
+            },
+            user, Way::Replaced, {}, {{"fs.protected_symlinks", "1"}});
+        // chattr flags stay; one that only a privileged process may set keeps the file where it is.
+        add(
+            "AFileWithChattrFlags", {}, [=](const fs::path& folder) { return WithFlags(ownFile(folder), "+A +d +S"); },
+            root, Way::Replaced);
+        add(
+            "AUsersFileWithADataJournallingFlag", {Need::DataJournallingFlag},
+            [](const fs::path& folder) {
+                ::chown(folder.c_str(), User, User);
+                return WithFlags(ExistingFile(folder, "NOMER_C.JPG", User, User, 0644), "+j +d");
+            },
             user, Way::InPlace);
+        // A /proc whose descriptor links lead to a decoy: the decoy is never written nor linked.
+        add(
+            "ANewFileWithAForgedProc", {}, [=](const fs::path& folder) { return WithDecoy(newFile(folder), folder); },
+            forgedProc, Way::Created);
+        add(
+            "ANewFileWithAForgedProcOnly", {Need::Strace},
+            [=](const fs::path& folder) { return WithDecoy(newFile(folder), folder); }, forgedProcOnly, Way::Untouched,
+            forgedFailure);
+        add(
+            "AFileWithAForgedProcOnly", {Need::Strace},
+            [=](const fs::path& folder) { return WithDecoy(ownFile(folder), folder); }, forgedProcOnly, Way::Untouched,
+            forgedFailure);
+        add(
+            "AFileThroughALinkWithAForgedProc", {},
+            [](const fs::path& folder) {
+                Fixture fixture = ExistingFile(folder / "pictures", "NOMER_C.JPG", 0, 0, 0644);
+                fs::create_symlink("pictures/NOMER_C.JPG", folder / "link.jpg");
+                fixture.path = (folder / "link.jpg").string();
+                fixture.folder = folder;
+                return WithDecoy(fixture, folder);
+            },
+            forgedProc, Way::InPlace);
         // Links resolved as the kernel resolves them.
         add(
             "AProcLinkToADeletedFile", {},
@@ -440,6 +705,12 @@ TEST_P(SaveFileCase, KeepsTheFileWhole)
     for (const Need need : saveCase.needs)
         if (const std::string refusal = Refusal(need, image.Path()); !refusal.empty())
             GTEST_SKIP() << refusal;
+    std::vector<std::unique_ptr<KernelSetting>> settings;
+    for (const auto& [name, value] : saveCase.settings) {
+        settings.push_back(std::make_unique<KernelSetting>(name, value));
+        if (!settings.back()->Set())
+            GTEST_SKIP() << "this machine refuses the setting " << name << " = " << value;
+    }
     const mode_t plainMode = ModeOfAPlainNewFile(image.Path());
     const fs::path caseFolder = image.Path() / "case";
     fs::create_directory(caseFolder);
@@ -448,8 +719,14 @@ TEST_P(SaveFileCase, KeepsTheFileWhole)
     const FileState before = StateOf(fixture.file);
     const std::set<std::string> namesBefore = Names(fixture.folder);
 
-    EXPECT_EQ(SaveAs(saveCase.saver, fixture.path),
-              saveCase.error.empty() ? "saved" : Replace(saveCase.error, "{path}", fixture.path));
+    const std::string answer = SaveAs(saveCase.saver, fixture);
+    if (answer.starts_with("skip: "))
+        GTEST_SKIP() << answer;
+    EXPECT_EQ(answer, saveCase.error.empty() ? "saved" : Replace(saveCase.error, "{path}", fixture.path));
+    for (const fs::path& decoy : fixture.decoys) {
+        EXPECT_EQ(ReadBytes(decoy), std::vector<std::uint8_t>(OldContent.begin(), OldContent.end())) << decoy;
+        EXPECT_EQ(StateOf(decoy).status.st_nlink, 1u) << decoy;
+    }
 
     const FileState after = StateOf(fixture.file);
     std::set<std::string> expectedNames = namesBefore;
@@ -479,10 +756,53 @@ TEST_P(SaveFileCase, KeepsTheFileWhole)
     EXPECT_EQ(after.status.st_mode & 07777, before.status.st_mode & 07777);
     EXPECT_EQ(after.status.st_nlink, before.status.st_nlink);
     EXPECT_EQ(after.attributes, before.attributes);
+    EXPECT_EQ(after.flags, before.flags);
     if (saveCase.way == Way::Replaced)
         EXPECT_NE(after.status.st_ino, before.status.st_ino) << "replaced by a new file";
     else
         EXPECT_EQ(after.status.st_ino, before.status.st_ino) << "written into the same file";
+}
+
+// Two programs saving to one new name at once: both succeed, and the file always holds one picture whole.
+TEST(SaveFileConcurrently, TwoSavesToOneNewNameBothSucceed)
+{
+    const MountedImage image(Filesystem::Ext4);
+    if (!image.Mounted())
+        GTEST_SKIP() << "the filesystem image can't be mounted here: " << image.Refusal();
+    const fs::path target = image.Path() / "NOMER_C.JPG";
+    const std::vector<std::uint8_t> other(Picture.size(), 0x5A);
+    for (int round = 0; round < 300; ++round) {
+        fs::remove(target);
+        int start[2];
+        ASSERT_EQ(::pipe2(start, O_CLOEXEC), 0);
+        pid_t savers[2];
+        for (int saver = 0; saver < 2; ++saver) {
+            savers[saver] = ::fork();
+            if (savers[saver] == 0) {
+                char word = 0;
+                ::close(start[1]);
+                (void)!::read(start[0], &word, 1); // both start when the pipe closes
+                try {
+                    nomer::SaveFile(target.string(), saver == 0 ? Picture : other);
+                } catch (const nomer::Error& error) {
+                    std::fprintf(stderr, "%s\n", error.what());
+                    ::_exit(1);
+                }
+                ::_exit(0);
+            }
+        }
+        ::close(start[0]);
+        ::close(start[1]);
+        for (const pid_t saver : savers) {
+            int status = -1;
+            while (saver > 0 && ::waitpid(saver, &status, 0) < 0 && errno == EINTR) {
+            }
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+        }
+        const std::vector<std::uint8_t> bytes = ReadBytes(target);
+        ASSERT_TRUE(bytes == Picture || bytes == other) << "round " << round;
+        ASSERT_EQ(Names(image.Path()), (std::set<std::string>{"NOMER_C.JPG", "lost+found"})) << "round " << round;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaveFileCase, testing::ValuesIn(Cases()),

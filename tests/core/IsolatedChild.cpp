@@ -50,6 +50,12 @@ void MountOrSkip(const std::string& command)
 
 std::string RunInPrivateMountNamespace(const std::function<std::string()>& body, int timeLimitSeconds)
 {
+    return RunInPrivateMountNamespace(body, timeLimitSeconds, [](pid_t) {});
+}
+
+std::string RunInPrivateMountNamespace(const std::function<std::string()>& body, int timeLimitSeconds,
+                                       const std::function<void(pid_t child)>& meanwhile)
+{
     return RunInChild(
         [&body] {
             if (::unshare(CLONE_NEWNS) != 0)
@@ -58,10 +64,16 @@ std::string RunInPrivateMountNamespace(const std::function<std::string()>& body,
                 return std::string("skip: this machine refuses private mount propagation: ") + std::strerror(errno);
             return body();
         },
-        timeLimitSeconds);
+        timeLimitSeconds, meanwhile);
 }
 
 std::string RunInChild(const std::function<std::string()>& body, int timeLimitSeconds)
+{
+    return RunInChild(body, timeLimitSeconds, [](pid_t) {});
+}
+
+std::string RunInChild(const std::function<std::string()>& body, int timeLimitSeconds,
+                       const std::function<void(pid_t child)>& meanwhile)
 {
     int channel[2];
     if (::pipe2(channel, O_CLOEXEC) != 0)
@@ -75,6 +87,7 @@ std::string RunInChild(const std::function<std::string()>& body, int timeLimitSe
         ::_exit(0);
     }
     ::close(channel[1]);
+    meanwhile(child);
     std::string answer;
     bool ended = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeLimitSeconds);

@@ -1,0 +1,97 @@
+#include "core/linux/PendingName.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace nomer {
+
+namespace {
+
+constexpr int EndingSignals[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr int SignalCount = sizeof EndingSignals / sizeof EndingSignals[0];
+
+// A signal handler can reach nothing but static state: this is the one piece of global state, and the mutex
+// gives it to one pending name at a time.
+struct HandlerState {
+    std::atomic<int> folder{-1}; // -1 while no name is pending
+    char name[NAME_MAX + 1] = {};
+    struct sigaction previous[SignalCount] = {};
+    bool installed[SignalCount] = {};
+};
+HandlerState state;
+std::mutex stateTurn;
+static_assert(std::atomic<int>::is_always_lock_free, "the handler reads it");
+
+// Async-signal-safe only: unlinkat, sigaction and raise.
+extern "C" void RemovePendingName(int signal)
+{
+    const int savedErrno = errno;
+    if (const int folder = state.folder.exchange(-1); folder >= 0)
+        ::unlinkat(folder, state.name, 0);
+    // The program's own action for the signal (the default: the end of the program) takes it on return.
+    for (int index = 0; index < SignalCount; ++index)
+        if (EndingSignals[index] == signal)
+            ::sigaction(signal, &state.previous[index], nullptr);
+    ::raise(signal);
+    errno = savedErrno;
+}
+
+} // namespace
+
+PendingName::PendingName(int folder, std::string name) : turn_(stateTurn), folder_(folder), name_(std::move(name))
+{
+    std::memset(state.name, 0, sizeof state.name);
+    name_.copy(state.name, sizeof state.name - 1);
+    struct sigaction handler {};
+    handler.sa_handler = RemovePendingName;
+    ::sigemptyset(&handler.sa_mask);
+    for (const int signal : EndingSignals)
+        ::sigaddset(&handler.sa_mask, signal);
+    for (int index = 0; index < SignalCount; ++index) {
+        state.installed[index] = false;
+        if (::sigaction(EndingSignals[index], nullptr, &state.previous[index]) == 0 &&
+            state.previous[index].sa_handler != SIG_IGN)
+            state.installed[index] = ::sigaction(EndingSignals[index], &handler, nullptr) == 0;
+    }
+    state.folder.store(folder);
+}
+
+PendingName::~PendingName()
+{
+    // Removed while the handlers still cover it, then taken back from them.
+    if (pending_)
+        ::unlinkat(folder_, name_.c_str(), 0);
+    Forget();
+    for (int index = 0; index < SignalCount; ++index)
+        if (state.installed[index])
+            ::sigaction(EndingSignals[index], &state.previous[index], nullptr);
+}
+
+void PendingName::Forget()
+{
+    state.folder.store(-1);
+    pending_ = false;
+}
+
+std::string TemporaryName()
+{
+    static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char random[8] = {};
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+        for (auto& byte : random)
+            byte = static_cast<unsigned char>(std::rand());
+    std::string name = ".nomer-";
+    for (const unsigned char byte : random)
+        name.push_back(Letters[byte % (sizeof Letters - 1)]);
+    return name;
+}
+
+} // namespace nomer

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+
+namespace nomer {
+
+// A name the new file has for a moment, removed again unless it has become the target's: by the destructor
+// on every failure, and by a signal handler when SIGTERM, SIGHUP or SIGINT ends the program meanwhile (a
+// logout). The handlers are installed only while the name exists, and the actions the program had are put
+// back afterwards; a signal the program ignores stays ignored. SIGKILL and a power loss can't be caught: a
+// name made just before either stays. One pending name per process at a time: a save in another thread
+// waits here for the first one's name to go.
+class PendingName {
+public:
+    // Registers the name before it is made, so that no moment is left uncovered.
+    PendingName(int folder, std::string name);
+    ~PendingName();
+    PendingName(const PendingName&) = delete;
+    PendingName& operator=(const PendingName&) = delete;
+
+    const std::string& Name() const { return name_; }
+    // The name is no longer the save's to remove: it has become the target's, or was never made.
+    void Forget();
+
+private:
+    std::unique_lock<std::mutex> turn_;
+    int folder_;
+    std::string name_;
+    bool pending_ = true;
+};
+
+// A fresh temporary name: short and never derived from the target's, so any valid target name can be saved.
+std::string TemporaryName();
+
+} // namespace nomer

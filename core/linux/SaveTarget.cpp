@@ -1,0 +1,123 @@
+#include "core/linux/SaveTarget.h"
+
+#include "core/linux/SaveFailure.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <climits>
+
+namespace nomer {
+
+namespace {
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Finds the folder and name that hold the opened file. Reached through a link, the file's own name comes from
+// the kernel's record of the descriptor in /proc, believed only where it leads back to the very same file; a
+// forged or missing /proc, or a name that moved, leaves the file unlocated (it is then written where it is).
+void Locate(SaveTarget& target)
+{
+    struct stat own {};
+    if (::fstatat(target.folder.Get(), target.name.c_str(), &own, AT_SYMLINK_NOFOLLOW) == 0 &&
+        IsSameFile(own, target.status)) {
+        target.located = true;
+        return;
+    }
+    std::string path(PATH_MAX, '\0');
+    const std::string self = "/proc/self/fd/" + std::to_string(target.file.Get());
+    const ssize_t length = ::readlink(self.c_str(), path.data(), path.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= path.size() || path[0] != '/')
+        return;
+    path.resize(static_cast<std::size_t>(length));
+    FileDescriptor folder(::open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const std::string name = NameOf(path);
+    if (!folder.IsOpen() || ::fstatat(folder.Get(), name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !IsSameFile(own, target.status))
+        return;
+    target.folder = std::move(folder);
+    target.name = name;
+    target.located = true;
+}
+
+} // namespace
+
+bool IsSameFile(const struct stat& one, const struct stat& other)
+{
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+SaveTarget OpenTarget(const std::string& path)
+{
+    if (path.empty())
+        FailCreating(ENOENT);
+    SaveTarget target;
+    target.folder.Reset(::open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    target.name = NameOf(path);
+    if (!target.folder.IsOpen())
+        FailCreating(errno);
+    if (target.name.empty() || target.name == "." || target.name == "..")
+        FailCreating(EISDIR);
+
+    // The kernel follows the last component where it is a link, with its protections and its limit on links;
+    // nothing but "there is nothing there" lets the save go on.
+    FileDescriptor reached(::openat(target.folder.Get(), target.name.c_str(), O_PATH | O_CLOEXEC));
+    if (!reached.IsOpen()) {
+        if (errno != ENOENT)
+            FailCreating(errno);
+        struct stat own {};
+        if (::fstatat(target.folder.Get(), target.name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                FailCreating(errno);
+            return target; // a new name
+        }
+        // A link to a file that does not exist yet: the kernel creates that file through the link, as for a
+        // shell's ">", and it is then replaced like any existing file.
+    } else {
+        struct stat status {};
+        if (::fstat(reached.Get(), &status) != 0)
+            FailCreating(errno);
+        if (S_ISDIR(status.st_mode))
+            FailCreating(EISDIR);
+        // Devices, pipes and sockets are no place for a picture, and renaming over one would remove it.
+        if (!S_ISREG(status.st_mode))
+            FailCreating(EINVAL);
+        // A link in /proc to a file that has been deleted: there is no name left to write it under.
+        if (status.st_nlink == 0)
+            FailCreating(ENOENT);
+    }
+    OpenExisting(target);
+    return target;
+}
+
+void OpenExisting(SaveTarget& target)
+{
+    // Opened as a shell's ">" opens it, O_CREAT included: that is what has the kernel apply fs.protected_regular
+    // to a file someone else left in a sticky folder. Opening it for writing is the kernel's own answer to
+    // whether it may be changed at all; a file that can't be opened so is not replaced behind its owner's back.
+    target.file.Reset(::openat(target.folder.Get(), target.name.c_str(),
+                               O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666));
+    if (!target.file.IsOpen())
+        FailCreating(errno);
+    if (::fstat(target.file.Get(), &target.status) != 0)
+        FailCreating(errno);
+    if (!S_ISREG(target.status.st_mode))
+        FailCreating(EINVAL);
+    if (target.status.st_nlink == 0)
+        FailCreating(ENOENT);
+    Locate(target);
+}
+
+} // namespace nomer
