@@ -46,10 +46,26 @@ extern "C" void RemovePendingName(int signal)
 
 } // namespace
 
-PendingName::PendingName(int folder, std::string name) : turn_(stateTurn), folder_(folder), name_(std::move(name))
+PendingName::PendingName(int folder, std::string name)
+    : turn_(stateTurn), name_(std::move(name)), cover_(folder, name_), removal_(Removal{folder, &name_})
+{
+}
+
+void PendingName::Forget()
+{
+    cover_.Uncover();
+    removal_.Keep();
+}
+
+void PendingName::Removal::operator()() const
+{
+    ::unlinkat(folder, name->c_str(), 0);
+}
+
+PendingName::SignalCover::SignalCover(int folder, const std::string& name)
 {
     std::memset(state.name, 0, sizeof state.name);
-    name_.copy(state.name, sizeof state.name - 1);
+    name.copy(state.name, sizeof state.name - 1);
     struct sigaction handler {};
     handler.sa_handler = RemovePendingName;
     ::sigemptyset(&handler.sa_mask);
@@ -64,21 +80,17 @@ PendingName::PendingName(int folder, std::string name) : turn_(stateTurn), folde
     state.folder.store(folder);
 }
 
-PendingName::~PendingName()
+PendingName::SignalCover::~SignalCover()
 {
-    // Removed while the handlers still cover it, then taken back from them.
-    if (pending_)
-        ::unlinkat(folder_, name_.c_str(), 0);
-    Forget();
+    Uncover();
     for (int index = 0; index < SignalCount; ++index)
         if (state.installed[index])
             ::sigaction(EndingSignals[index], &state.previous[index], nullptr);
 }
 
-void PendingName::Forget()
+void PendingName::SignalCover::Uncover()
 {
     state.folder.store(-1);
-    pending_ = false;
 }
 
 std::string TemporaryName()

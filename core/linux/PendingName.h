@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RemoveUnlessKept.h"
+
 #include <mutex>
 #include <string>
 
@@ -15,7 +17,6 @@ class PendingName {
 public:
     // Registers the name before it is made, so that no moment is left uncovered.
     PendingName(int folder, std::string name);
-    ~PendingName();
     PendingName(const PendingName&) = delete;
     PendingName& operator=(const PendingName&) = delete;
 
@@ -24,10 +25,26 @@ public:
     void Forget();
 
 private:
+    // The handlers, from the name's registration until it is gone; the program's own actions come back after.
+    class SignalCover {
+    public:
+        SignalCover(int folder, const std::string& name);
+        ~SignalCover();
+        SignalCover(const SignalCover&) = delete;
+        SignalCover& operator=(const SignalCover&) = delete;
+        void Uncover();
+    };
+    struct Removal {
+        int folder;
+        const std::string* name;
+        void operator()() const;
+    };
+
+    // Destroyed in reverse: the name is removed while the handlers still cover it, then they are taken back.
     std::unique_lock<std::mutex> turn_;
-    int folder_;
     std::string name_;
-    bool pending_ = true;
+    SignalCover cover_;
+    RemoveUnlessKept<Removal> removal_;
 };
 
 // A fresh temporary name: short and never derived from the target's, so any valid target name can be saved.

@@ -1,5 +1,7 @@
 #include "core/FileSaving.h"
 
+#include "core/RemoveUnlessKept.h"
+#include "core/UniqueDescriptor.h"
 #include "core/windows/WinFileCalls.h"
 #include "core/windows/WinSavePath.h"
 #include "core/windows/WinText.h"
@@ -28,50 +30,42 @@ struct Failure {
 constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // A file handle, closed through the table.
-class File {
-public:
-    File(const WinFileCalls& calls, HANDLE handle) : calls_(calls), handle_(handle) {}
-    File(File&& other) noexcept : calls_(other.calls_), handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
-    File& operator=(File&&) = delete;
-    ~File()
-    {
-        if (IsOpen())
-            calls_.closeHandle(handle_);
-    }
-    bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return handle_; }
-    void Close()
-    {
-        if (!calls_.closeHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)))
-            Fail(Failure::Write, GetLastError());
-    }
-
-private:
-    const WinFileCalls& calls_;
-    HANDLE handle_;
+struct TableCloser {
+    using Value = HANDLE;
+    static HANDLE None() { return INVALID_HANDLE_VALUE; }
+    BOOL Close(HANDLE handle) const { return calls->closeHandle(handle); }
+    const WinFileCalls* calls = nullptr;
 };
+using File = UniqueDescriptor<TableCloser>;
+
+File OpenedFile(const WinFileCalls& calls, HANDLE handle)
+{
+    return File(handle, TableCloser{&calls});
+}
+
+// Closing can be the first to report that the data did not reach the disk.
+void CloseChecked(File& file)
+{
+    if (!file.Close())
+        Fail(Failure::Write, GetLastError());
+}
 
 // A name of the saver's own beside the target, removed at the end unless it became the target or may hold the
 // only copy left of the user's file.
 class OwnName {
 public:
-    OwnName(const WinFileCalls& calls, std::wstring path) : calls_(calls), path_(std::move(path)) {}
-    OwnName(const OwnName&) = delete;
-    OwnName& operator=(const OwnName&) = delete;
-    ~OwnName()
-    {
-        if (!kept_)
-            calls_.deleteFile(path_.c_str());
-    }
+    OwnName(const WinFileCalls& calls, std::wstring path) : path_(std::move(path)), removal_(Removal{&calls, &path_}) {}
     const std::wstring& Path() const { return path_; }
-    void Keep() { kept_ = true; }
+    void Keep() { removal_.Keep(); }
 
 private:
-    const WinFileCalls& calls_;
+    struct Removal {
+        const WinFileCalls* calls;
+        const std::wstring* path;
+        void operator()() const { calls->deleteFile(path->c_str()); }
+    };
     std::wstring path_;
-    bool kept_ = false;
+    RemoveUnlessKept<Removal> removal_;
 };
 
 // The file now at the target's name, opened for writing, and whether it has to be written where it is.
@@ -95,7 +89,7 @@ Existing OpenExisting(const WinFileCalls& calls, const std::wstring& target)
         handle = calls.createFile(target.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
         error = GetLastError();
     }
-    Existing existing{File(calls, handle), !deletable};
+    Existing existing{OpenedFile(calls, handle), !deletable};
     if (!existing.file.IsOpen()) {
         if (error == ERROR_FILE_NOT_FOUND && deletable)
             return existing;
@@ -129,7 +123,7 @@ void WriteWhole(const WinFileCalls& calls, File& file, std::span<const std::uint
     }
     if (!calls.setEndOfFile(file.Get()) || !calls.flushFileBuffers(file.Get()))
         Fail(Failure::Write, GetLastError());
-    file.Close();
+    CloseChecked(file);
 }
 
 // 18 characters, so that the name fits wherever the target's does.
@@ -230,11 +224,12 @@ void Save(const WinFileCalls& calls, const std::wstring& given, std::span<const 
         Fail(Failure::Create, made.error);
     }
     OwnName temporary(calls, made.path);
-    File file(calls, made.handle); // closed before its name is removed on a failure
+    File file = OpenedFile(calls, made.handle); // closed before its name is removed on a failure
     WriteWhole(calls, file, bytes);
 
     if (existing.file.IsOpen()) {
-        existing.file.Close(); // ReplaceFileW opens it again, and the old file must not stay open under the backup
+        CloseChecked(
+            existing.file); // ReplaceFileW opens it again, and the old file must not stay open under the backup
         return Replace(calls, target, temporary);
     }
     if (calls.moveFile(temporary.Path().c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {

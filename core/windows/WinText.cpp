@@ -1,8 +1,8 @@
 #include "core/windows/WinText.h"
 
-#include <windows.h>
+#include "core/LibraryHandle.h"
 
-#include <memory>
+#include <windows.h>
 
 namespace nomer {
 
@@ -39,14 +39,11 @@ std::wstring ExtendedLengthPath(std::wstring_view fullPath)
 
 std::string SystemErrorText(unsigned long code)
 {
-    struct LocalDeleter {
-        void operator()(wchar_t* memory) const { LocalFree(memory); }
-    };
     wchar_t* buffer = nullptr;
     const DWORD length =
         FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    const std::unique_ptr<wchar_t, LocalDeleter> owner(buffer);
+    const LibraryHandle<wchar_t, LocalFree> owner(buffer);
     if (length == 0 || buffer == nullptr)
         return "System error " + std::to_string(code);
     std::wstring_view text(buffer, length);

@@ -31,7 +31,7 @@ bool SendDensityChange(HWND form, int dpi, const RECT& suggested)
 {
     DWORD processId = 0;
     GetWindowThreadProcessId(form, &processId);
-    const nomer::UniqueKernelHandle process(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, processId));
+    const nomer::UniqueKernelObject process(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, processId));
     if (!process)
         return false;
     void* remote = VirtualAllocEx(process.get(), nullptr, sizeof suggested, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
