@@ -1,6 +1,7 @@
 // A press where "/" has an anonymous device number (a tmpfs, as in a container) and the mount table holds 18 and
 // then 10,000 mounts: set up in a private mount namespace of the benchmark's own, entered with chroot. Needs
 // root; prints why not otherwise.
+#include "core/FormDescription.h"
 #include "core/NumberFont.h"
 #include "core/NumberPicture.h"
 #include "core/SerialNumber.h"
@@ -84,7 +85,7 @@ int main(int argc, char** argv)
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
-    nomer::NumberPicture picture(385, 89);
+    nomer::NumberPicture picture(nomer::Form::Image1.bounds.width, nomer::Form::Image1.bounds.height);
     nomer::NumberFont font;
     const nomer::DriveCSerialReader serial;
     nomer::FillPicture(picture);

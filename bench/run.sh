@@ -6,9 +6,12 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 [ -x "$build/bench/bench_core" ] || cmake --build "$build"
 scratch=$(mktemp -d /tmp/nomer-bench-XXXXXX)
-xvfb=
+# The X server as the end-to-end tests start theirs.
+SCRATCH=$scratch
+source tests/support/checks.sh
+source tests/e2e/xserver.sh
 finish() {
-  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+  stop_xvfb
   rm -rf "$scratch"
 }
 trap finish EXIT
@@ -33,11 +36,15 @@ PY
 
 echo "== a press with a tmpfs root (anonymous device) and a long mount table, in a private mount namespace"
 if [ "$(id -u)" -eq 0 ]; then
+  # The report on standard output: the benchmark runs chrooted into its tmpfs, where no file of ours is.
   "$build/bench/bench_press_mounts" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-    --benchmark_out="$scratch/mounts.json" --benchmark_out_format=json >/dev/null
+    --benchmark_format=json >"$scratch/mounts.json"
   python3 - "$scratch/mounts.json" <<'PY'
 import json, sys
-for b in json.load(open(sys.argv[1]))["benchmarks"]:
+text = open(sys.argv[1]).read()
+if not text.startswith("{"):
+    sys.exit(print(text.strip()))
+for b in json.loads(text)["benchmarks"]:
     if b.get("aggregate_name") == "median":
         mounts = int(b["run_name"].split("/")[1])
         target = 40 if mounts < 100 else 100
@@ -52,9 +59,6 @@ for _ in $(seq 21); do "$build/bench/bench_first_press" 2>/dev/null; done | sort
   awk '{printf "first press %.0f us (target < 2000 us)\n", $1}'
 
 echo "== start-up to first paint and peak memory under Xvfb (median of 30 alternating runs)"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$scratch/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-[ -s "$scratch/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-DISPLAY=:$(cat "$scratch/display") "$build/bench/bench_startup" 30 "$build/bench/bench_minimal_window" "$build/app/nomer"
+start_xvfb 1280 1024
+"$build/bench/bench_startup" 30 "$build/bench/bench_minimal_window" "$build/app/nomer"
 echo "(targets: ratio <= 1.10, difference <= +4 MiB)"

@@ -13,23 +13,20 @@ cmake --build "$windows_build" --target nomer bench_minimal_window
 bash tests/windows/prepare_prefix.sh "$windows_build/wine-template"
 
 source tests/windows/wine.sh "$windows_build/wine-template"
-xvfb= openbox_pid=
+# The X server and openbox as the end-to-end tests start theirs.
+SCRATCH=$WINE_SCRATCH
+source tests/e2e/xserver.sh
 finish() {
-  [ -z "$openbox_pid" ] || kill "$openbox_pid" 2>/dev/null || true
-  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+  stop_helpers
+  stop_xvfb
   wine_cleanup
 }
 trap finish EXIT
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WINE_SCRATCH/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$WINE_SCRATCH/display" ] && break; sleep 0.1; done
-[ -s "$WINE_SCRATCH/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(cat "$WINE_SCRATCH/display")
+start_xvfb 1280 1024
 # A resource database on the root window, as desktop sessions have: without one, Xlib reads ~/.Xdefaults
 # again on every font Wine selects, which a user's session never does.
 xprop -root -format RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.dpi:\t96\n*customization:\t-color\n')"
-openbox --sm-disable >/dev/null 2>&1 &
-openbox_pid=$!
+start_openbox
 # Each program through a launcher of its own: bench_startup runs programs without arguments.
 launcher() {
   local name=$1
