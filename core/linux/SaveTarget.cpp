@@ -3,6 +3,7 @@
 #include "core/linux/SaveFailure.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <climits>
@@ -10,6 +11,8 @@
 namespace nomer {
 
 namespace {
+
+constexpr int ReplacedFileAttempts = 100;
 
 std::string FolderOf(const std::string& path)
 {
@@ -94,9 +97,6 @@ SaveTarget OpenTarget(const std::string& path)
         // Devices, pipes and sockets are no place for a picture, and renaming over one would remove it.
         if (!S_ISREG(status.st_mode))
             FailCreating(EINVAL);
-        // A link in /proc to a file that has been deleted: there is no name left to write it under.
-        if (status.st_nlink == 0)
-            FailCreating(ENOENT);
     }
     OpenExisting(target);
     return target;
@@ -107,16 +107,23 @@ void OpenExisting(SaveTarget& target)
     // Opened as a shell's ">" opens it, O_CREAT included: that is what has the kernel apply fs.protected_regular
     // to a file someone else left in a sticky folder. Opening it for writing is the kernel's own answer to
     // whether it may be changed at all; a file that can't be opened so is not replaced behind its owner's back.
-    target.file.Reset(::openat(target.folder.Get(), target.name.c_str(),
-                               O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666));
-    if (!target.file.IsOpen())
-        FailCreating(errno);
-    if (::fstat(target.file.Get(), &target.status) != 0)
-        FailCreating(errno);
-    if (!S_ISREG(target.status.st_mode))
-        FailCreating(EINVAL);
-    if (target.status.st_nlink == 0)
-        FailCreating(ENOENT);
+    // A file without links was just replaced by another save: the name holds the newer one, reached once the
+    // rename is complete. A link in /proc to a deleted file leads to no name at all, however often it is opened.
+    for (int attempt = 0;; ++attempt) {
+        target.file.Reset(::openat(target.folder.Get(), target.name.c_str(),
+                                   O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666));
+        if (!target.file.IsOpen())
+            FailCreating(errno);
+        if (::fstat(target.file.Get(), &target.status) != 0)
+            FailCreating(errno);
+        if (!S_ISREG(target.status.st_mode))
+            FailCreating(EINVAL);
+        if (target.status.st_nlink != 0)
+            break;
+        if (attempt == ReplacedFileAttempts)
+            FailCreating(ENOENT);
+        ::sched_yield(); // the renaming thread finishes its rename
+    }
     Locate(target);
 }
 

@@ -805,6 +805,42 @@ TEST(SaveFileConcurrently, TwoSavesToOneNewNameBothSucceed)
     }
 }
 
+// Three programs saving over one existing file again and again: each save may find the file just replaced by the
+// another's, and every one succeeds.
+TEST(SaveFileConcurrently, ThreeProgramsSavingOverOneFileAllSucceed)
+{
+    const MountedImage image(Filesystem::Ext4);
+    if (!image.Mounted())
+        GTEST_SKIP() << "the filesystem image can't be mounted here: " << image.Refusal();
+    const fs::path target = image.Path() / "NOMER_C.JPG";
+    WriteTextFile(target, OldContent);
+    const std::vector<std::uint8_t> other(Picture.size(), 0x5A);
+    pid_t savers[3];
+    for (int saver = 0; saver < 3; ++saver) {
+        savers[saver] = ::fork();
+        if (savers[saver] == 0) {
+            for (int round = 0; round < 500; ++round) {
+                try {
+                    nomer::SaveFile(target.string(), saver == 1 ? other : Picture);
+                } catch (const nomer::Error& error) {
+                    std::fprintf(stderr, "round %d: %s\n", round, error.what());
+                    ::_exit(1);
+                }
+            }
+            ::_exit(0);
+        }
+    }
+    for (const pid_t saver : savers) {
+        int status = -1;
+        while (saver > 0 && ::waitpid(saver, &status, 0) < 0 && errno == EINTR) {
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::vector<std::uint8_t> bytes = ReadBytes(target);
+    EXPECT_TRUE(bytes == Picture || bytes == other);
+    EXPECT_EQ(Names(image.Path()), (std::set<std::string>{"NOMER_C.JPG", "lost+found"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, SaveFileCase, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<SaveCase>& param) { return param.param.name; });
 
