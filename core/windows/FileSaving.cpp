@@ -74,6 +74,50 @@ struct Existing {
     bool inPlace;
 };
 
+// The path Windows itself has for an open file or folder, links and junctions followed; empty where it won't say.
+std::wstring FinalPath(const WinFileCalls& calls, HANDLE handle)
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = calls.getFinalPathNameByHandle(handle, path.data(), static_cast<DWORD>(path.size()),
+                                                            FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0)
+            return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(length);
+    }
+}
+
+// Whether the name leads to the file by another way than its own folder: a symbolic link (or a junction in the
+// name) whose file lies elsewhere. Replacing such a name would put the new file where the link was and leave, or
+// under Wine even remove, the file it names; the file is written where it is instead, as the link promises. A
+// path that can't be compared (an 8.3 name, a final path Windows won't give) is written in place too: that only
+// gives up the atomic replacement.
+bool ReachedThroughLink(const WinFileCalls& calls, HANDLE file, const std::wstring& target)
+{
+    const DWORD attributes = calls.getFileAttributes(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        return true;
+    const std::wstring_view folder = FolderOf(target);
+    File folderHandle =
+        OpenedFile(calls, calls.createFile(std::wstring(folder).c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr,
+                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!folderHandle.IsOpen())
+        return true;
+    std::wstring expected = FinalPath(calls, folderHandle.Get());
+    const std::wstring found = FinalPath(calls, file);
+    if (expected.empty() || found.empty())
+        return true;
+    if (expected.back() != L'\\')
+        expected += L'\\';
+    expected += target.substr(folder.size());
+    return CompareStringOrdinal(expected.c_str(), static_cast<int>(expected.size()), found.c_str(),
+                                static_cast<int>(found.size()), TRUE) != CSTR_EQUAL;
+}
+
 // Everything that would stop the replacement is found before anything is made: a file open elsewhere without
 // read, write or delete sharing (a sharing violation; ReplaceFileW reads and deletes it), a read-only file or a
 // folder (access denied), a device.
@@ -104,7 +148,7 @@ Existing OpenExisting(const WinFileCalls& calls, const std::wstring& target)
     if ((information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)
         Fail(Failure::Create, ERROR_ACCESS_DENIED);
     // A replacement would leave the old bytes under every other link, as it would on Linux.
-    if (information.nNumberOfLinks > 1)
+    if (information.nNumberOfLinks > 1 || ReachedThroughLink(calls, handle, target))
         existing.inPlace = true;
     return existing;
 }
@@ -175,6 +219,13 @@ bool Exists(const WinFileCalls& calls, const std::wstring& path)
     return calls.getFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// Only "not found" says a name is gone: a name that can't be looked at may still hold a file.
+bool Gone(const WinFileCalls& calls, const std::wstring& path)
+{
+    return calls.getFileAttributes(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
+           (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND);
+}
+
 // Puts the new file in the old one's place with ReplaceFileW, which keeps the old file's security, attributes and
 // streams. With a backup name both files keep a name whatever fails (1176: both as they were; 1177: the old file
 // under the backup name, the new one under its own). What each name holds afterwards is read from the folder,
@@ -190,7 +241,7 @@ void Replace(const WinFileCalls& calls, const std::wstring& target, OwnName& tem
     }
     const DWORD error = GetLastError();
     if (Exists(calls, target)) {
-        if (Exists(calls, temporary.Path()))
+        if (!Gone(calls, temporary.Path()))
             Fail(Failure::Write, error); // the old file is in place: the new one goes
         temporary.Keep();                // the new file took the name after all
         return;

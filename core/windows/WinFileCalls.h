@@ -21,6 +21,7 @@ struct WinFileCalls {
     std::function<BOOL(HANDLE)> closeHandle = CloseHandle;
     std::function<DWORD(HANDLE)> getFileType = GetFileType;
     std::function<BOOL(HANDLE, LPBY_HANDLE_FILE_INFORMATION)> getFileInformationByHandle = GetFileInformationByHandle;
+    std::function<DWORD(HANDLE, LPWSTR, DWORD, DWORD)> getFinalPathNameByHandle = GetFinalPathNameByHandleW;
     std::function<DWORD(LPCWSTR)> getFileAttributes = GetFileAttributesW;
     std::function<BOOL(LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPVOID, LPVOID)> replaceFile = ReplaceFileW;
     std::function<BOOL(LPCWSTR, LPCWSTR, DWORD)> moveFile = MoveFileExW;

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -506,6 +507,22 @@ TEST(SaveFile, ARelativePathIsTakenFromTheCurrentFolder)
     EXPECT_EQ(message, "");
     EXPECT_EQ(ReadBytes(folder.Path() / L"NOMER_C.JPG"), Picture);
     EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"NOMER_C.JPG"});
+}
+
+// A symbolic link is written through to the file it names, which keeps its name, and the link stays a link.
+// Wine makes no links itself: saving_through_link.sh makes links\pic.jpg -> ..\real\pic.jpg on the host, names
+// the folder in NOMER_TEST_LINK_FOLDER, and checks afterwards that the link is still one.
+TEST(SaveFile, ThroughASymbolicLinkTheFileItNamesGetsTheBytes)
+{
+    const char* linked = std::getenv("NOMER_TEST_LINK_FOLDER");
+    if (linked == nullptr)
+        GTEST_SKIP() << "run by saving_through_link.sh, which makes the link";
+    const fs::path folder = nomer::Utf16FromUtf8(linked);
+    EXPECT_EQ(SaveMessage(nomer::Utf8FromUtf16((folder / L"links" / L"pic.jpg").wstring())), "");
+    EXPECT_EQ(ReadBytes(folder / L"real" / L"pic.jpg"), Picture);
+    EXPECT_EQ(ReadBytes(folder / L"links" / L"pic.jpg"), Picture);
+    EXPECT_EQ(NamesIn((folder / L"real").wstring()), std::vector<std::wstring>{L"pic.jpg"});
+    EXPECT_EQ(NamesIn((folder / L"links").wstring()), std::vector<std::wstring>{L"pic.jpg"});
 }
 
 } // namespace
