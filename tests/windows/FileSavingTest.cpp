@@ -4,6 +4,7 @@
 #include "core/Error.h"
 #include "core/windows/WinFileCalls.h"
 #include "core/windows/WinText.h"
+#include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,51 +37,20 @@ std::vector<std::wstring> NamesIn(const std::wstring& folder)
     return names;
 }
 
-// Removes a \\?\ path and everything under it, read-only files too.
-void RemoveTree(const std::wstring& path)
+using nomer::test::ReadBytes;
+using nomer::test::ScratchFolder;
+using nomer::test::WriteBytes;
+
+// A path as the program holds it: UTF-8.
+std::string Utf8(const fs::path& path)
 {
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (DeleteFileW(path.c_str()))
-        return;
-    for (const std::wstring& name : NamesIn(path))
-        RemoveTree(path + L'\\' + name);
-    RemoveDirectoryW(path.c_str());
+    return nomer::Utf8FromUtf16(path.wstring());
 }
 
-// A folder of its own for one test, removed with everything in it at the end.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        path_ = fs::temp_directory_path() /
-                ("nomer-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter_++));
-        RemoveTree(Extended());
-        fs::create_directories(path_);
-    }
-    ~ScratchFolder() { RemoveTree(Extended()); }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const fs::path& Path() const { return path_; }
-    std::wstring Extended() const { return LR"(\\?\)" + path_.wstring(); }
-    // The path as the program holds it: UTF-8.
-    std::string Utf8(const fs::path& path) const { return nomer::Utf8FromUtf16(path.wstring()); }
-    std::vector<std::wstring> Names() const { return NamesIn(path_.wstring()); }
-
-private:
-    fs::path path_;
-    static inline int counter_ = 0;
-};
-
-std::vector<std::uint8_t> ReadBytes(const fs::path& path)
+// What a test's folder holds.
+std::vector<std::wstring> Names(const ScratchFolder& folder)
 {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes)
-{
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return NamesIn(folder.Path().wstring());
 }
 
 const std::vector<std::uint8_t> Picture{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0xFF, 0xD9};
@@ -108,10 +76,10 @@ TEST(SaveFile, WritesNewAndExistingFilesWithExactlyTheBytesAndNothingElseInTheFo
         const fs::path target = folder.Path() / test.name;
         if (test.exists)
             WriteBytes(target, OldContent);
-        nomer::SaveFile(folder.Utf8(target), Picture);
+        nomer::SaveFile(Utf8(target), Picture);
         EXPECT_EQ(ReadBytes(target), Picture);
-        EXPECT_EQ(folder.Names(), std::vector<std::wstring>{test.name}) << "no temporary file is left behind";
-        nomer::SaveFile(folder.Utf8(target), Picture);
+        EXPECT_EQ(Names(folder), std::vector<std::wstring>{test.name}) << "no temporary file is left behind";
+        nomer::SaveFile(Utf8(target), Picture);
         EXPECT_EQ(ReadBytes(target), Picture) << "saving twice gives the same file";
     }
 }
@@ -208,8 +176,8 @@ TEST(SaveFile, WhatCannotBeCreatedOrOpenedIsReportedWithWindowsTextAndLeavesEver
             fs::create_directory(target);
         OpenElsewhere other(target, test.openElsewhere);
         ASSERT_EQ(other.IsOpen(), test.openElsewhere != NotOpen);
-        const auto before = folder.Names();
-        const std::string path = folder.Utf8(target);
+        const auto before = Names(folder);
+        const std::string path = Utf8(target);
 
         const std::string message = SaveMessage(path);
         other.Close();
@@ -222,7 +190,7 @@ TEST(SaveFile, WhatCannotBeCreatedOrOpenedIsReportedWithWindowsTextAndLeavesEver
             EXPECT_GT(message.size(), start.size()) << "Windows' own text follows: " << message;
         }
         EXPECT_NE(message.back(), '.') << "the error box adds the full stop: " << message;
-        EXPECT_EQ(folder.Names(), before) << "nothing made";
+        EXPECT_EQ(Names(folder), before) << "nothing made";
         if (test.existingFile) {
             EXPECT_EQ(ReadBytes(target), OldContent);
         }
@@ -236,12 +204,12 @@ TEST(SaveFile, AFileOpenElsewhereWithEverySharingIsReplacedAndNoBackupStays)
     WriteBytes(target, OldContent);
     OpenElsewhere viewer(target, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     ASSERT_TRUE(viewer.IsOpen());
-    EXPECT_EQ(SaveMessage(folder.Utf8(target)), "");
+    EXPECT_EQ(SaveMessage(Utf8(target)), "");
     EXPECT_EQ(ReadBytes(target), Picture);
     // The old file lives on, nameless, while the viewer holds it (Windows before 10 and Wine keep its name
     // until then); once closed, nothing but the target is left.
     viewer.Close();
-    EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"NOMER_C.JPG"});
+    EXPECT_EQ(Names(folder), std::vector<std::wstring>{L"NOMER_C.JPG"});
 }
 
 TEST(SaveFile, AFileWithASecondLinkIsWrittenInPlaceAndBothNamesShowTheNewBytes)
@@ -251,10 +219,10 @@ TEST(SaveFile, AFileWithASecondLinkIsWrittenInPlaceAndBothNamesShowTheNewBytes)
     const fs::path other = folder.Path() / L"other name.jpg";
     WriteBytes(target, OldContent);
     ASSERT_TRUE(CreateHardLinkW(other.c_str(), target.c_str(), nullptr));
-    nomer::SaveFile(folder.Utf8(target), Picture);
+    nomer::SaveFile(Utf8(target), Picture);
     EXPECT_EQ(ReadBytes(target), Picture);
     EXPECT_EQ(ReadBytes(other), Picture) << "the other link sees the same file";
-    auto names = folder.Names();
+    auto names = Names(folder);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::wstring>{L"NOMER_C.JPG", L"other name.jpg"}));
 }
@@ -382,7 +350,7 @@ TEST(SaveFile, EachDocumentedFailureLeavesTheOldOrTheNewBytesUnderTheNameAndNoth
             WriteBytes(target, OldContent);
         nomer::WinFileCalls calls;
         test.rig(calls);
-        const std::string path = folder.Utf8(target);
+        const std::string path = Utf8(target);
 
         const std::string message = SaveMessage(path, calls);
 
@@ -390,9 +358,9 @@ TEST(SaveFile, EachDocumentedFailureLeavesTheOldOrTheNewBytesUnderTheNameAndNoth
                                ? ""
                                : Expected(nomer::CannotWriteFile(path, nomer::SystemErrorText(test.reported))));
         if (test.left == Left::Nothing) {
-            EXPECT_EQ(folder.Names(), std::vector<std::wstring>{});
+            EXPECT_EQ(Names(folder), std::vector<std::wstring>{});
         } else {
-            EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"NOMER_C.JPG"}) << "no stray file";
+            EXPECT_EQ(Names(folder), std::vector<std::wstring>{L"NOMER_C.JPG"}) << "no stray file";
             EXPECT_EQ(ReadBytes(target), test.left == Left::Old ? OldContent : Picture);
         }
     }
@@ -406,10 +374,10 @@ TEST(SaveFile, WhenNeitherFileCanTakeTheNameAgainBothAreKept)
     nomer::WinFileCalls calls;
     calls.replaceFile = ReplaceFailsAfterTheBackup(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
     calls.moveFile = MoveFails(ERROR_SHARING_VIOLATION, 2);
-    const std::string path = folder.Utf8(target);
+    const std::string path = Utf8(target);
     EXPECT_EQ(SaveMessage(path, calls),
               Expected(nomer::CannotWriteFile(path, nomer::SystemErrorText(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2))));
-    const auto names = folder.Names();
+    const auto names = Names(folder);
     ASSERT_EQ(names.size(), 2u);
     const auto first = ReadBytes(folder.Path() / names[0]);
     const auto second = ReadBytes(folder.Path() / names[1]);
@@ -506,7 +474,7 @@ TEST(SaveFile, ARelativePathIsTakenFromTheCurrentFolder)
     SetCurrentDirectoryW(previous.c_str());
     EXPECT_EQ(message, "");
     EXPECT_EQ(ReadBytes(folder.Path() / L"NOMER_C.JPG"), Picture);
-    EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"NOMER_C.JPG"});
+    EXPECT_EQ(Names(folder), std::vector<std::wstring>{L"NOMER_C.JPG"});
 }
 
 // A symbolic link is written through to the file it names, which keeps its name, and the link stays a link.
