@@ -15,7 +15,7 @@ function(nomer_version_of source_dir release result)
                     OUTPUT_VARIABLE top RESULT_VARIABLE status OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
     file(REAL_PATH "${source_dir}" source_real)
     if(status EQUAL 0 AND top STREQUAL source_real)
-      execute_process(COMMAND ${GIT_PROGRAM} -C ${source_dir} describe --exact-match --match v${release} HEAD
+      execute_process(COMMAND ${GIT_PROGRAM} -C ${source_dir} describe --tags --exact-match --match v${release} HEAD
                       RESULT_VARIABLE tagged OUTPUT_QUIET ERROR_QUIET)
       if(NOT tagged EQUAL 0)
         execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${GIT_PROGRAM} -C ${source_dir} log -1

@@ -28,8 +28,8 @@ for size in "${sizes[@]}"; do
     fail "the ${size}x$size icon is $(identify -format '%w x %h' "$icons/${size}x$size/apps/nomer.png")"
 done
 for size in 64 128 256; do
-  difference=$(compare -metric AE <(convert "$icons/${size}x$size/apps/nomer.png" -sample 32x32 png:-) \
-    "$icons/32x32/apps/nomer.png" null: 2>&1) || true
+  convert "$icons/${size}x$size/apps/nomer.png" -sample 32x32 "$scratch/sampled.png"
+  difference=$(compare -metric AE "$scratch/sampled.png" "$icons/32x32/apps/nomer.png" null: 2>&1) || true
   [ "$difference" = 0 ] || fail "the ${size}x$size icon is not the art enlarged: $difference pixels differ"
 done
 metainfo=$tree/usr/share/metainfo/org.nomer.nomer.metainfo.xml
@@ -48,11 +48,10 @@ pass "cmake --install: bin/nomer, a valid desktop entry with keywords, icons of 
 compose=$scratch/compose
 appstreamcli compose --no-color --origin=nomer --result-root="$compose" "$tree" >"$scratch/compose.log" 2>&1 ||
   fail "appstreamcli compose failed: $(cat "$scratch/compose.log")"
-grep -q 'org.nomer.nomer' "$compose"/share/swcatalog/yaml/nomer.yml.gz 2>/dev/null ||
-  zgrep -q 'org.nomer.nomer' "$compose"/share/swcatalog/*/nomer.*.gz ||
+zgrep -q '<id>org.nomer.nomer</id>' "$compose/usr/share/swcatalog/xml/nomer.xml.gz" ||
   fail "the catalog does not list org.nomer.nomer: $(cat "$scratch/compose.log")"
 for size in 64 128; do
-  ls "$compose"/share/swcatalog/icons/nomer/${size}x$size/*nomer*.png >/dev/null 2>&1 ||
+  [ -f "$compose/usr/share/swcatalog/icons/nomer/${size}x$size/org.nomer.nomer.png" ] ||
     fail "appstreamcli compose cached no ${size}x$size icon: $(cat "$scratch/compose.log")"
 done
 pass "appstreamcli compose lists org.nomer.nomer with icons cached at 64 and 128 pixels"
@@ -125,7 +124,7 @@ program=$root/usr/bin/nomer
 readelf -d "$program" | grep -q 'BIND_NOW' || fail "the program is not linked with -z now: $(readelf -d "$program")"
 fortified=$(readelf --dyn-syms -W "$program" | grep -o '__[a-z_]*_chk' | grep -v '__stack_chk' | sort -u | xargs)
 [ -n "$fortified" ] || fail "the program calls no fortified function"
-readelf --debug-dump=info "$program" 2>/dev/null | grep -q . && fail "the program is not stripped"
+! readelf -S "$program" | grep -q "\.symtab" || fail "the program is not stripped: it has a symbol table"
 pass "the packaged program: BIND_NOW, fortified $fortified, stripped"
 
 # It starts and keeps running until it is stopped (status 124 from timeout), on a display of Qt's own.
