@@ -1,7 +1,9 @@
-# The Windows program: core/ with its Windows parts, the Win32 window, its tests under Wine and a zip.
+# The Windows program: core/ with its Windows parts, the Win32 window, its tests under Wine, a zip and an MSI.
 # Everything is linked statically, so nomer.exe needs no DLL beyond Windows' own.
 
 enable_language(RC)
+# The version in the executable's resources and the packages' names, with +git<date>.<hash> between releases.
+nomer_version(NOMER_VERSION)
 # No time stamp in the executables' headers: two builds of one commit are the same bytes
 # (tests/windows/reproducible.sh).
 add_link_options(-static -s -Wl,--no-insert-timestamp)

@@ -90,7 +90,7 @@ lintian --pedantic --info "$package" >"$scratch/lintian.log" 2>&1 || true
 grep -E '^[A-Z]: ' "$scratch/lintian.log" | sed 's/^/lintian: /' || true
 version=$(dpkg-deb -f "$package" Version)
 [ "$version" = "$(cmake -DSOURCE_DIR="$source_dir" -P "$source_dir/cmake/Version.cmake")" ] ||
-  fail "the package's version $version is not the build's"
+  fail "the package's version $version is not this checkout's (a commit since? cmake --build --preset linux-package)"
 depends=$(dpkg-deb -f "$package" Depends)
 for dependency in libqt6widgets6 libqt6gui6 libjpeg62-turbo libblkid1 libudev1 libfreetype6 libfontconfig1 \
   fonts-liberation2 fonts-dejavu-core; do
