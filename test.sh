@@ -4,9 +4,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh
 
-install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+install_packages "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
-# Release: the core, window, end-to-end, install and formatting tests (CMakePresets.json has the settings).
+# Release and the Debian package: the core, window, end-to-end, install and formatting tests
+# (CMakePresets.json has the settings).
 cmake --workflow --preset linux
 ctest --preset linux
 
@@ -14,6 +15,6 @@ ctest --preset linux
 cmake --workflow --preset linux-sanitize
 ctest --preset linux-sanitize
 
-# The Windows program, cross-compiled with mingw-w64 (the zip included), and its tests under Wine.
+# The Windows program, cross-compiled with mingw-w64 (the zip and the MSI included), and its tests under Wine.
 cmake --workflow --preset windows
 ctest --preset windows

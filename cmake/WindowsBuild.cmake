@@ -1,7 +1,9 @@
-# The Windows program: core/ with its Windows parts, the Win32 window, its tests under Wine and a zip.
+# The Windows program: core/ with its Windows parts, the Win32 window, its tests under Wine, a zip and an MSI.
 # Everything is linked statically, so nomer.exe needs no DLL beyond Windows' own.
 
 enable_language(RC)
+# The version in the executable's resources and the packages' names, with +git<date>.<hash> between releases.
+nomer_version(NOMER_VERSION)
 # No time stamp in the executables' headers: two builds of one commit are the same bytes
 # (tests/windows/reproducible.sh).
 add_link_options(-static -s -Wl,--no-insert-timestamp)
@@ -43,6 +45,41 @@ add_subdirectory(core)
 # The core's encoder needs the library's headers before it compiles.
 add_dependencies(nomer_core libjpeg_turbo)
 add_subdirectory(win32)
+
+# The licence and the notices as Windows text files (CRLF), for the zip and the MSI.
+foreach(text LICENSE THIRD-PARTY-NOTICES)
+  file(READ ${PROJECT_SOURCE_DIR}/${text} content)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/package/${text}.txt CONTENT "${content}" @ONLY NEWLINE_STYLE CRLF)
+endforeach()
+set(LICENSE_TXT ${CMAKE_BINARY_DIR}/package/LICENSE.txt)
+set(NOTICES_TXT ${CMAKE_BINARY_DIR}/package/THIRD-PARTY-NOTICES.txt)
+
+# The zip: nomer-<version>-win64.zip holding nomer.exe, LICENSE.txt and THIRD-PARTY-NOTICES.txt.
+install(TARGETS nomer RUNTIME DESTINATION .)
+install(FILES ${LICENSE_TXT} ${NOTICES_TXT} DESTINATION .)
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME nomer)
+set(CPACK_PACKAGE_VENDOR "nomer developers")
+set(CPACK_PACKAGE_FILE_NAME nomer-${NOMER_VERSION}-win64)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+include(CPack)
+
+# The installer: nomer-<version>-win64.msi, built by wixl from resources/nomer.wxs.in in build-windows/package/,
+# where its files are gathered (wixl takes only names relative to where it runs). Windows Installer versions
+# are numbers only, so the MSI carries the release's; tests/windows/packages.sh builds others the same way.
+find_program(WIXL wixl REQUIRED)
+find_program(MSIBUILD msibuild REQUIRED)
+set(PACKAGE_DIR ${CMAKE_BINARY_DIR}/package)
+configure_file(${PROJECT_SOURCE_DIR}/resources/nomer.wxs.in ${PACKAGE_DIR}/nomer.wxs @ONLY)
+set(NOMER_MSI ${CMAKE_BINARY_DIR}/nomer-${NOMER_VERSION}-win64.msi)
+add_custom_command(OUTPUT ${NOMER_MSI}
+                   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:nomer> ${CMAKE_BINARY_DIR}/win32/nomer.ico ${PACKAGE_DIR}
+                   COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/make-msi.sh ${PROJECT_VERSION} ${NOMER_MSI}
+                   WORKING_DIRECTORY ${PACKAGE_DIR}
+                   DEPENDS nomer ${PACKAGE_DIR}/nomer.wxs ${LICENSE_TXT} ${NOTICES_TXT} ${PROJECT_SOURCE_DIR}/cmake/make-msi.sh
+                   COMMENT "Making the installer nomer-${NOMER_VERSION}-win64.msi" VERBATIM)
+add_custom_target(nomer_msi ALL DEPENDS ${NOMER_MSI})
+
 if(BUILD_TESTING)
   add_subdirectory(tests/windows)
 endif()
@@ -50,12 +87,3 @@ option(NOMER_BENCHMARKS "Build the start-up benchmark in bench/windows" ON)
 if(NOMER_BENCHMARKS)
   add_subdirectory(bench/windows)
 endif()
-
-# The zip: nomer-<version>-win64.zip holding nomer.exe.
-install(TARGETS nomer RUNTIME DESTINATION .)
-set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_NAME nomer)
-set(CPACK_PACKAGE_VENDOR "nomer")
-set(CPACK_PACKAGE_FILE_NAME nomer-${PROJECT_VERSION}-win64)
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-include(CPack)

@@ -1,10 +1,17 @@
-// Build-time helper: writes the icon as the PNG that desktop icon themes expect.
+// Build-time helper: writes the icon as a PNG of the given size for desktop icon themes, enlarged by nearest
+// neighbour so that the designed pixels stay sharp squares.
 #include <QImage>
+
+#include <string>
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 4)
         return 2;
-    const QImage icon(QString::fromLocal8Bit(argv[1]));
-    return !icon.isNull() && icon.save(QString::fromLocal8Bit(argv[2]), "PNG") ? 0 : 1;
+    const QImage art(QString::fromLocal8Bit(argv[1]));
+    const int size = std::stoi(argv[3]);
+    if (art.isNull() || size <= 0)
+        return 1;
+    const QImage icon = art.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return icon.save(QString::fromLocal8Bit(argv[2]), "PNG") ? 0 : 1;
 }

@@ -3,11 +3,13 @@
 
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libfreetype-dev
   libfontconfig-dev fontconfig fonts-liberation2 fonts-dejavu-core libjpeg62-turbo-dev libblkid-dev
-  libudev-dev libxcb1-dev libx11-dev dpkg-dev file)
+  libudev-dev libxcb1-dev libx11-dev)
+# Making the packages: the Debian package with debhelper, the Windows installer with wixl (and msitools).
+PACKAGE_PACKAGES=(debhelper wixl msitools)
 TEST_PACKAGES=(libgtest-dev clang-format libjpeg-turbo-progs xvfb xdotool x11-utils imagemagick dosfstools exfatprogs
   ntfs-3g e2fsprogs btrfs-progs xfsprogs exfat-fuse fusefat bindfs acl util-linux coreutils python3 libx11-6 g++-mingw-w64-x86-64-posix wine64
   libbenchmark-dev libx11-dev desktop-file-utils dpkg-dev nasm fonts-wine openbox weston qt6-wayland appstream
-  mount strace)
+  mount strace lintian man-db unzip appstream-compose)
 
 # install_packages NAME...: installs those not installed yet, as root or through sudo; does nothing when all are there.
 install_packages() {

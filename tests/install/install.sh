@@ -1,48 +1,96 @@
-# Installing as users do: cmake --install into a prefix, and the Debian package from cpack.
+# Installing as users do: cmake --install into a prefix, and the Debian package that dpkg-buildpackage made
+# from debian/ (cmake --build --preset linux-package, a step of the linux workflow).
 # usage: install.sh BUILD_FOLDER
 set -euo pipefail
-build=$1
+build=$(realpath "$1")
+source_dir=$(realpath "$(dirname "$0")/../..")
 scratch=$(mktemp -d /tmp/nomer-install-XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 source "$(dirname "$0")/../support/checks.sh"
 
-installed_files=(bin/nomer share/applications/nomer.desktop share/icons/hicolor/32x32/apps/nomer.png
-  share/metainfo/nomer.metainfo.xml)
-cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
-for file in "${installed_files[@]}"; do
-  [ -f "$scratch/prefix/$file" ] || fail "cmake --install put no $file"
+sizes=(32 48 64 128 256)
+installed_files=(bin/nomer share/applications/nomer.desktop share/metainfo/org.nomer.nomer.metainfo.xml
+  share/man/man1/nomer.1 share/doc/nomer/THIRD-PARTY-NOTICES)
+for size in "${sizes[@]}"; do installed_files+=("share/icons/hicolor/${size}x$size/apps/nomer.png"); done
+
+# cmake --install, into a tree laid out as the system's.
+tree=$scratch/tree
+cmake --install "$build" --prefix "$tree/usr" >/dev/null
+for file in "${installed_files[@]}" share/doc/nomer/LICENSE; do
+  [ -f "$tree/usr/$file" ] || fail "cmake --install put no $file"
 done
-desktop-file-validate "$scratch/prefix/share/applications/nomer.desktop" || fail "the desktop entry does not validate"
-[ "$(identify -format '%w x %h' "$scratch/prefix/share/icons/hicolor/32x32/apps/nomer.png")" = "32 x 32" ] ||
-  fail "the icon is not 32 x 32"
-appstreamcli validate --no-net "$scratch/prefix/share/metainfo/nomer.metainfo.xml" >"$scratch/appstream.log" ||
+desktop-file-validate "$tree/usr/share/applications/nomer.desktop" || fail "the desktop entry does not validate"
+grep -q '^Keywords=' "$tree/usr/share/applications/nomer.desktop" || fail "the desktop entry has no Keywords"
+# The larger icons are the designed 32 x 32 art enlarged pixel for pixel: sampled back down, they are the art.
+icons=$tree/usr/share/icons/hicolor
+for size in "${sizes[@]}"; do
+  [ "$(identify -format '%w x %h' "$icons/${size}x$size/apps/nomer.png")" = "$size x $size" ] ||
+    fail "the ${size}x$size icon is $(identify -format '%w x %h' "$icons/${size}x$size/apps/nomer.png")"
+done
+for size in 64 128 256; do
+  convert "$icons/${size}x$size/apps/nomer.png" -sample 32x32 "$scratch/sampled.png"
+  difference=$(compare -metric AE "$scratch/sampled.png" "$icons/32x32/apps/nomer.png" null: 2>&1) || true
+  [ "$difference" = 0 ] || fail "the ${size}x$size icon is not the art enlarged: $difference pixels differ"
+done
+metainfo=$tree/usr/share/metainfo/org.nomer.nomer.metainfo.xml
+appstreamcli validate --no-net --pedantic "$metainfo" >"$scratch/appstream.log" ||
   fail "the AppStream metadata does not validate: $(cat "$scratch/appstream.log")"
-grep -q '<launchable type="desktop-id">nomer.desktop</launchable>' "$scratch/prefix/share/metainfo/nomer.metainfo.xml" ||
-  fail "the AppStream metadata does not launch nomer.desktop"
-pass "cmake --install: bin/nomer, a valid desktop entry, a 32 x 32 icon and valid AppStream metadata"
+project_version=$(sed -n 's/^project(nomer VERSION \([0-9.]*\) .*/\1/p' "$source_dir/CMakeLists.txt")
+for expected in '<launchable type="desktop-id">nomer.desktop</launchable>' '<project_license>MIT</project_license>' \
+  '<url type="homepage">' "<release version=\"$project_version\" date=\"20"; do
+  grep -qF "$expected" "$metainfo" || fail "the AppStream metadata has no $expected"
+done
+pass "cmake --install: bin/nomer, a valid desktop entry with keywords, icons of ${sizes[*]} pixels (the art" \
+  "enlarged pixel for pixel), valid AppStream metadata with licence, homepage and release $project_version"
 
-# Without the tools that find the libraries the program needs, cpack stops rather than write a package that
-# depends on none of them. The tool is hidden in a mount namespace of its own: that takes root.
-if [ "$(id -u)" = 0 ]; then
-  for tool in dpkg-shlibdeps file; do
-    status=0
-    (cd "$scratch" && unshare --mount sh -c "mount --bind /dev/null $(command -v "$tool") &&
-      exec cpack -G DEB --config '$(realpath "$build")/CPackConfig.cmake'") >"$scratch/cpack.log" 2>&1 || status=$?
-    [ "$status" != 0 ] || fail "cpack without $tool succeeded: $(cat "$scratch/cpack.log")"
-    grep -q "needs \`$tool\`" "$scratch/cpack.log" || fail "cpack without $tool does not say why: $(cat "$scratch/cpack.log")"
-    ! ls "$scratch"/*.deb >/dev/null 2>&1 || fail "cpack without $tool wrote a package"
-  done
-  pass "cpack without dpkg-shlibdeps or file stops and says which is missing"
-else
-  echo "skipped: hiding dpkg-shlibdeps and file from cpack takes root"
-fi
+# What software centres take from the installed tree: the metadata is accepted and the icon cached at the
+# sizes catalogs show.
+compose=$scratch/compose
+appstreamcli compose --no-color --origin=nomer --result-root="$compose" "$tree" >"$scratch/compose.log" 2>&1 ||
+  fail "appstreamcli compose failed: $(cat "$scratch/compose.log")"
+zgrep -q '<id>org.nomer.nomer</id>' "$compose/usr/share/swcatalog/xml/nomer.xml.gz" ||
+  fail "the catalog does not list org.nomer.nomer: $(cat "$scratch/compose.log")"
+for size in 64 128; do
+  [ -f "$compose/usr/share/swcatalog/icons/nomer/${size}x$size/org.nomer.nomer.png" ] ||
+    fail "appstreamcli compose cached no ${size}x$size icon: $(cat "$scratch/compose.log")"
+done
+pass "appstreamcli compose lists org.nomer.nomer with icons cached at 64 and 128 pixels"
 
-manifest_before=$(cat "$build/install_manifest.txt")
-(cd "$scratch" && cpack -G DEB --config "$(realpath "$build")/CPackConfig.cmake" >/dev/null) || fail "cpack failed"
-[ "$(cat "$build/install_manifest.txt")" = "$manifest_before" ] ||
-  fail "cpack rewrote the record of cmake --install: $(cat "$build/install_manifest.txt")"
-pass "cpack leaves the record of cmake --install alone"
-package=$(ls "$scratch"/nomer_*.deb)
+# The version: project(VERSION) for the release's tag, <version>+git<commit date>.<hash> between releases,
+# each later commit's sorting higher, the next release's higher still.
+repository=$scratch/versions
+mkdir -p "$repository/debian"
+cp "$source_dir/CMakeLists.txt" "$repository/"
+version_of() { cmake -DSOURCE_DIR="$repository" -P "$source_dir/cmake/Version.cmake"; }
+commit_at() {
+  GIT_COMMITTER_DATE=$1 GIT_AUTHOR_DATE=$1 git -C "$repository" -c user.name=test -c user.email=test@example.org \
+    commit -q --allow-empty -m "$1"
+}
+git -C "$repository" init -q
+git -C "$repository" add CMakeLists.txt
+commit_at "2026-01-02T03:04:05Z"
+git -C "$repository" tag "v$project_version"
+release=$(version_of)
+commit_at "2026-01-02T23:00:00Z"
+first=$(version_of)
+commit_at "2026-01-03T01:00:00Z"
+second=$(version_of)
+[ "$release" = "$project_version" ] || fail "the release's tag gives version $release"
+[[ $first == "$project_version+git20260102230000."* ]] || fail "a commit after the release gives version $first"
+dpkg --compare-versions "$release" lt "$first" && dpkg --compare-versions "$first" lt "$second" &&
+  dpkg --compare-versions "$second" lt "${project_version%.*}.$((${project_version##*.} + 1))" ||
+  fail "the versions do not sort as their commits: $release, $first, $second"
+pass "versions: $release at the tag, then $first, then $second"
+
+# The Debian package.
+package=$(ls "$build"/debian-package/nomer_*.deb 2>/dev/null | head -1) || true
+[ -n "$package" ] || fail "no package in $build/debian-package: cmake --build --preset linux-package makes it"
+lintian --pedantic --info "$package" >"$scratch/lintian.log" 2>&1 || true
+! grep -E '^(E|W): ' "$scratch/lintian.log" || fail "lintian finds errors or warnings: $(cat "$scratch/lintian.log")"
+grep -E '^[A-Z]: ' "$scratch/lintian.log" | sed 's/^/lintian: /' || true
+version=$(dpkg-deb -f "$package" Version)
+[ "$version" = "$(cmake -DSOURCE_DIR="$source_dir" -P "$source_dir/cmake/Version.cmake")" ] ||
+  fail "the package's version $version is not this checkout's (a commit since? cmake --build --preset linux-package)"
 depends=$(dpkg-deb -f "$package" Depends)
 for dependency in libqt6widgets6 libqt6gui6 libjpeg62-turbo libblkid1 libudev1 libfreetype6 libfontconfig1 \
   fonts-liberation2 fonts-dejavu-core; do
@@ -51,12 +99,36 @@ done
 [ "$(dpkg-deb -f "$package" Recommends)" = qt6-wayland ] ||
   fail "the package recommends '$(dpkg-deb -f "$package" Recommends)', not qt6-wayland"
 contents=$(dpkg-deb -c "$package")
-for file in "${installed_files[@]}"; do
-  grep -q " ./usr/$file\$" <<<"$contents" || fail "the package holds no /usr/$file"
+for file in "${installed_files[@]/%share\/man\/man1\/nomer.1/share/man/man1/nomer.1.gz}" \
+  share/doc/nomer/copyright share/doc/nomer/changelog.gz; do
+  grep -q " ./usr/${file/THIRD-PARTY-NOTICES/THIRD-PARTY-NOTICES.gz}\$" <<<"$contents" ||
+    fail "the package holds no /usr/$file: $contents"
 done
-dpkg-deb -x "$package" "$scratch/root"
+root=$scratch/root
+dpkg-deb -x "$package" "$root"
+[ "$(zcat "$root/usr/share/doc/nomer/changelog.gz" | head -1)" = "nomer ($version) unstable; urgency=medium" ] ||
+  fail "the changelog does not begin with $version: $(zcat "$root/usr/share/doc/nomer/changelog.gz" | head -1)"
+pass "$(basename "$package"): lintian finds no error or warning; copyright, changelog (headed $version)," \
+  "manual page; depends on $depends; recommends qt6-wayland"
+
+man_page=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/nomer.1.gz" 2>"$scratch/man.log") ||
+  fail "man cannot render the page: $(cat "$scratch/man.log")"
+[ ! -s "$scratch/man.log" ] || fail "man warns: $(cat "$scratch/man.log")"
+for heading in NAME SYNOPSIS DESCRIPTION 'DRIVE C:' FILES; do
+  grep -q "^$heading" <<<"$man_page" || fail "the manual page has no $heading"
+done
+pass "man -l renders the manual page"
+
+# Debian's hardening: immediate binding (bindnow) and fortified functions.
+program=$root/usr/bin/nomer
+readelf -d "$program" | grep -q 'BIND_NOW' || fail "the program is not linked with -z now: $(readelf -d "$program")"
+fortified=$(readelf --dyn-syms -W "$program" | grep -o '__[a-z_]*_chk' | grep -v '__stack_chk' | sort -u | xargs)
+[ -n "$fortified" ] || fail "the program calls no fortified function"
+! readelf -S "$program" | grep -q "\.symtab" || fail "the program is not stripped: it has a symbol table"
+pass "the packaged program: BIND_NOW, fortified $fortified, stripped"
+
 # It starts and keeps running until it is stopped (status 124 from timeout), on a display of Qt's own.
 status=0
-XDG_RUNTIME_DIR=$scratch QT_QPA_PLATFORM=offscreen timeout 3 "$scratch/root/usr/bin/nomer" 2>/dev/null || status=$?
+XDG_RUNTIME_DIR=$scratch QT_QPA_PLATFORM=offscreen timeout 3 "$program" 2>/dev/null || status=$?
 [ "$status" = 124 ] || fail "the packaged program ended with status $status"
-pass "$(basename "$package"): depends on $depends; recommends qt6-wayland; starts from the package's files"
+pass "the program starts from the package's files"

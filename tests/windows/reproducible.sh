@@ -11,7 +11,8 @@ mkdir "$scratch/source"
 if git rev-parse --verify -q HEAD >/dev/null 2>&1; then
   git archive HEAD | tar -x -C "$scratch/source"
 else
-  cp -a CMakeLists.txt CMakePresets.json app bench cmake core resources scripts tests ui win32 "$scratch/source"
+  cp -a CMakeLists.txt CMakePresets.json LICENSE THIRD-PARTY-NOTICES app bench cmake core debian resources scripts tests \
+    ui win32 "$scratch/source"
 fi
 for build in first second; do
   cmake -S "$scratch/source" --preset windows -B "$scratch/$build" -DBUILD_TESTING=OFF -DNOMER_BENCHMARKS=OFF \

@@ -1,0 +1,78 @@
+# The Windows packages as users receive them: the zip holds the program, the licence and the notices; the
+# MSI installs under Wine's msiexec (the program in Program Files, a Start-menu shortcut, an entry in Apps &
+# features with version and publisher), a rebuilt MSI of the same version and one of a higher version replace
+# it (one entry left), and msiexec /x removes everything it wrote. The program carries its version resource
+# and a manifest of its version.
+# Usage: packages.sh TEMPLATE ZIP MSI PACKAGE_FOLDER PROJECT_VERSION NOMER_EXE MAKE_MSI
+source "$(dirname "$0")/wine.sh" "$1"
+trap wine_cleanup EXIT
+zip=$2 msi=$3 package_folder=$4 version=$5 program=$6 make_msi=$7
+export DISPLAY=
+# The Start-menu shortcut would otherwise become a menu entry of the desktop's in the caller's home.
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d" HOME=$WINE_SCRATCH
+
+listing=$(zipinfo -1 "$zip" | sort | xargs)
+[ "$listing" = "LICENSE.txt THIRD-PARTY-NOTICES.txt nomer.exe" ] || fail "$(basename "$zip") holds $listing"
+unzip -p "$zip" THIRD-PARTY-NOTICES.txt | grep -q 'based in part on the work of the Independent JPEG Group' ||
+  fail "the notices in the zip lack the IJG sentence"
+pass "$(basename "$zip") holds $listing"
+
+# The version resource, as Explorer and Task Manager show it, and the manifest's version.
+resource=$(strings -el "$program" | xargs -d '\n')
+for pair in "CompanyName nomer developers" "FileDescription nomer FileVersion $version" \
+  "LegalCopyright Copyright (c) 2026 the nomer developers" "ProductName nomer ProductVersion $version"; do
+  grep -qF "$pair" <<<"$resource" || fail "the version resource lacks '$pair': $resource"
+done
+grep -qaF "name=\"nomer\" version=\"$version.0\"" "$program" || fail "the manifest does not carry version $version.0"
+pass "nomer.exe: CompanyName, FileDescription nomer, LegalCopyright, version $version in the resource and manifest"
+
+drive_c=$WINEPREFIX/drive_c
+installed=$drive_c/Program\ Files/nomer
+# ProgramMenuFolder: all users' Start menu on Windows for a per-machine install; Wine gives the user's.
+shortcuts=("$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/nomer.lnk"
+  "$drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/nomer.lnk")
+shortcut_count() { local count=0 file; for file in "${shortcuts[@]}"; do [ -f "$file" ] && count=$((count + 1)); done; echo $count; }
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+# nomer's entries in Apps & features, one line each: "DisplayVersion Publisher".
+entries() {
+  "$WINE" reg query "$uninstall_key" /s 2>/dev/null | tr -d '\r' | awk '
+    /^HKEY/ { if (name == "nomer") print display, publisher; name = display = publisher = "" }
+    $1 == "DisplayName" { name = $3 }
+    $1 == "DisplayVersion" { display = $3 }
+    $1 == "Publisher" { publisher = $3 " " $4 }
+    END { if (name == "nomer") print display, publisher }'
+}
+msiexec() {
+  local status=0
+  "$WINE" msiexec "$@" /qn >"$WINE_SCRATCH/msiexec.log" 2>&1 || status=$?
+  [ "$status" = 0 ] || fail "msiexec $* ended with status $status: $(cat "$WINE_SCRATCH/msiexec.log")"
+}
+
+cp "$msi" "$drive_c/nomer.msi"
+msiexec /i 'C:\nomer.msi'
+for file in nomer.exe LICENSE.txt THIRD-PARTY-NOTICES.txt; do
+  [ -f "$installed/$file" ] || fail "msiexec /i installed no $file in Program Files\\nomer: $(ls "$installed" 2>&1)"
+done
+cmp -s "$program" "$installed/nomer.exe" || fail "the installed nomer.exe is not the built one"
+[ "$(shortcut_count)" = 1 ] || fail "msiexec /i made $(shortcut_count) Start-menu shortcuts"
+[ "$(entries)" = "$version nomer developers" ] || fail "Apps & features lists: $(entries)"
+pass "msiexec /i: Program Files\\nomer\\nomer.exe, a Start-menu shortcut, one entry: $(entries)"
+
+# A rebuild of the same version (a new product code, as between releases) and a higher version, made the same
+# way, each replace it.
+major=${version%%.*} minor=${version#*.}
+higher=$major.$((${minor%%.*} + 1)).0
+for next in "$version" "$higher"; do
+  (cd "$package_folder" && bash "$make_msi" "$next" "$drive_c/next.msi" >/dev/null) ||
+    fail "could not build an MSI of version $next"
+  msiexec /i 'C:\next.msi'
+  [ "$(entries)" = "$next nomer developers" ] || fail "after installing $next Apps & features lists: $(entries)"
+  [ -f "$installed/nomer.exe" ] && [ "$(shortcut_count)" = 1 ] || fail "installing $next left no program or no shortcut"
+done
+pass "a rebuilt MSI of version $version, then one of $higher replace it: one entry, $(entries)"
+
+msiexec /x 'C:\next.msi'
+[ -z "$(entries)" ] || fail "msiexec /x left the entry: $(entries)"
+[ ! -e "$installed" ] || fail "msiexec /x left Program Files\\nomer: $(ls -A "$installed")"
+[ "$(shortcut_count)" = 0 ] || fail "msiexec /x left the Start-menu shortcut"
+pass "msiexec /x removes the program, its folder, the shortcut and the entry"
