@@ -64,7 +64,7 @@ struct Statmount {
 };
 static_assert(sizeof(Statmount) == 512);
 
-// FS_IOC_GETFSUUID (Linux 6.10): the filesystem's UUID as its driver keeps it in memory, the same one libblkid
+// FS_IOC_GETFSUUID (Linux 6.9): the filesystem's UUID as its driver keeps it in memory, the same one libblkid
 // reads from the disk; any user may ask, and no device is read. ext4, xfs, tmpfs and others answer it.
 struct FsUuid {
     std::uint8_t length;

@@ -125,6 +125,9 @@ std::optional<VolumeIdentity> KernelIdentity(const std::string& root, const std:
             std::snprintf(text, sizeof text, "%04X-%04X", serial >> 16, serial & 0xFFFFu);
             return VolumeIdentity{"vfat", serial != 0 ? std::string(text) : std::string()};
         }
+        // The generic answer holds the same four bytes in the boot sector's (little-endian) order, which would
+        // read as another number: the device is asked instead.
+        return std::nullopt;
     }
     if (type == "btrfs") {
         // btrfs answers FS_IOC_GETFSUUID with nothing, but tells its fsid to anyone.
