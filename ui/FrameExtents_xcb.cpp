@@ -130,6 +130,9 @@ void WaitForFrameExtents(xcb_connection_t* connection, xcb_window_t window, cons
 {
     for (;;) {
         while (XcbPointer<xcb_generic_event_t> event{xcb_poll_for_event(connection)}) {
+            // A window manager that keeps the events coming holds the start no longer than one that is silent.
+            if (std::chrono::steady_clock::now() >= deadline)
+                return;
             if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
                 continue;
             const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
