@@ -1,5 +1,6 @@
 // The encoder against a bare libjpeg loop with the same settings, and a press of the first button against
 // QPainter::drawText of the same text on a QImage.
+#include "bench/PressAsTheWindow.h"
 #include "core/JpegEncoder.h"
 #include "core/NumberFont.h"
 #include "core/NumberPicture.h"
@@ -73,15 +74,12 @@ BENCHMARK(BareLibjpeg);
 // A press after the first: read the serial, fill the picture, draw the number.
 void Press(benchmark::State& state)
 {
-    nomer::NumberPicture picture(PictureWidth, PictureHeight);
-    nomer::NumberFont font;
-    nomer::FillPicture(picture);
-    nomer::DrawNumber(picture, font, nomer::DriveCSerialText());
+    PressAsTheWindow window;
+    window.area.Fill(); // FormCreate's blank picture
+    window.Press();
     for (auto _ : state) {
-        const nomer::SerialText text = nomer::DriveCSerialText();
-        nomer::FillPicture(picture);
-        nomer::DrawNumber(picture, font, text);
-        benchmark::DoNotOptimize(picture.Data());
+        window.Press();
+        benchmark::DoNotOptimize(window.area.Shown()->Data());
     }
 }
 BENCHMARK(Press);

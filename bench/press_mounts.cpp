@@ -1,10 +1,7 @@
 // A press where "/" has an anonymous device number (a tmpfs, as in a container) and the mount table holds 18 and
 // then 10,000 mounts: set up in a private mount namespace of the benchmark's own, entered with chroot. Needs
 // root; prints why not otherwise.
-#include "core/FormDescription.h"
-#include "core/NumberFont.h"
-#include "core/NumberPicture.h"
-#include "core/SerialNumber.h"
+#include "bench/PressAsTheWindow.h"
 
 #include <QGuiApplication>
 
@@ -85,11 +82,9 @@ int main(int argc, char** argv)
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
-    nomer::NumberPicture picture(nomer::Form::Image1.bounds.width, nomer::Form::Image1.bounds.height);
-    nomer::NumberFont font;
-    const nomer::DriveCSerialReader serial;
-    nomer::FillPicture(picture);
-    nomer::DrawNumber(picture, font, serial());
+    PressAsTheWindow window;
+    window.area.Fill();
+    window.Press();
     if (!root.ChangeRoot()) {
         std::printf("skipped: chroot refused: %s\n", std::strerror(errno));
         return 0;
@@ -102,10 +97,8 @@ int main(int argc, char** argv)
                                              return;
                                          }
                                          for (auto _ : state) {
-                                             const nomer::SerialText text = serial();
-                                             nomer::FillPicture(picture);
-                                             nomer::DrawNumber(picture, font, text);
-                                             benchmark::DoNotOptimize(picture.Data());
+                                             window.Press();
+                                             benchmark::DoNotOptimize(window.area.Shown()->Data());
                                          }
                                      });
     }
