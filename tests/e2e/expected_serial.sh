@@ -1,8 +1,22 @@
 # The number the program should show, worked out without the program.
 
-# The serial number of the volume that holds "/", worked out here with the system's own tools
-# (util-linux's blkid, udev's record, coreutils' stat) by the README's steps 1 to 4, all but the vfat and ntfs3
-# forms of step 4's kernel ID: those need a root on vfat or ntfs3, which a test machine doesn't have.
+# The kernel's UUID of "/" as any user may ask for it (FS_IOC_GETFSUUID, Linux 6.9), as hex digits; fails where
+# the kernel has none to give (an older kernel, FUSE, btrfs, which answers by an ioctl of its own).
+kernel_fs_uuid() {
+  python3 - <<'PY'
+import fcntl, os, sys
+buffer = bytearray(17)  # struct fsuuid2: a length, then up to 16 bytes
+try:
+    fcntl.ioctl(os.open("/", os.O_RDONLY | os.O_DIRECTORY), 0x80111500, buffer)  # _IOR(0x15, 0, 17 bytes)
+except OSError:
+    sys.exit(1)
+print(buffer[1:1 + buffer[0]].hex())
+PY
+}
+
+# The serial number of the volume that holds "/", worked out here with the system's own tools (python's ioctl,
+# udev's record, util-linux's blkid, coreutils' stat) by the README's steps 1 to 4, all but the vfat and FUSE
+# forms: those need a root on vfat or FUSE, which a test machine doesn't have.
 expected_serial() {
   local major minor mount_id source device identity uuid fstype digits id link
   # The device of "/" as the kernel sees it for this shell, whatever the mount table says about "/".
@@ -22,10 +36,11 @@ expected_serial() {
     fi
   fi
   identity=
-  if [ -b "$device" ] && [ "$(stat -c '%t:%T' "$device")" = "$(printf '%x:%x' "$major" "$minor")" ] &&
-     (: <"$device") 2>/dev/null; then
-    identity=$(blkid -p -o export "$device" 2>/dev/null || true)
+  # Step 2: the kernel's own answer stands; a UUID of zeros is none, and step 4 gives the number.
+  if kernel=$(kernel_fs_uuid); then
+    [[ "$kernel" =~ ^0*$ ]] || identity="UUID=$kernel"
   elif [ "$major" != 0 ] || [ -b "$device" ]; then
+    # Step 3: udev's record, the by-uuid link, then the device itself.
     if [ -e /run/udev/control ] && [ -r "/run/udev/data/b$major:$minor" ]; then
       identity=$(sed -n 's/^E:ID_FS_\(TYPE\|UUID\)=/\1=/p' "/run/udev/data/b$major:$minor")
     fi
@@ -34,6 +49,10 @@ expected_serial() {
         [ -b "$link" ] && [ "$(stat -L -c '%t:%T' "$link")" = "$(printf '%x:%x' "$major" "$minor")" ] &&
           { identity="UUID=${link##*/}"; break; }
       done
+    fi
+    if [ -z "$identity" ] && [ -b "$device" ] &&
+       [ "$(stat -c '%t:%T' "$device")" = "$(printf '%x:%x' "$major" "$minor")" ] && (: <"$device") 2>/dev/null; then
+      identity=$(blkid -p -o export "$device" 2>/dev/null || true)
     fi
   fi
   uuid=$(echo "$identity" | sed -n 's/^UUID=//p')
