@@ -70,8 +70,13 @@ wait_until 5 probe_is focus_id 102 || fail "after minimise and restore the focus
 pass "minimised and restored, the focus is back on Button2"
 
 # Enter on the focused Button2 opens the save dialog; an ASCII name typed there saves the screen's picture.
+# The keys go where the X server's focus is: before Enter, the window must have it back (after a dialog closes
+# openbox hands it back in its own time) and Windows must have put it on Button2.
+window_is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$WINDOW" ]; }
 dialog_by_enter() {
   DIALOG=
+  wait_until 10 window_is_active || fail "the window did not get the keyboard back"
+  wait_until 10 probe_is focus_id 102 || fail "the focus is on $(probe focus_id), not Button2"
   press Return
   wait_until 10 dialog_shown || fail "Enter on Button2 opened no save dialog"
   wait_until 5 xdotool windowfocus --sync "$DIALOG" || fail "the save dialog takes no focus"
@@ -92,7 +97,6 @@ cmp -s "$SCRATCH/work/saved.jpg" "$SCRATCH/screen.jpg" || fail "the saved file i
 pass "Enter opens the dialog; \"saved\" became saved.jpg, equal to cjpeg's JPEG of the screen's picture"
 
 # Cancel does nothing.
-wait_until 5 probe_is focus_id 102 || fail "the focus did not come back to Button2"
 dialog_by_enter
 close_dialog Escape
 [ "$(ls "$SCRATCH/work")" = saved.jpg ] || fail "cancel wrote something: $(ls "$SCRATCH/work")"
