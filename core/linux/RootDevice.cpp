@@ -210,6 +210,11 @@ bool RootMount::AnswersFromMemory() const
     return false;
 }
 
+bool RootMount::ReachesLayersBelow() const
+{
+    return type == "overlay";
+}
+
 std::optional<BlockDevice> FindBlockDevice(const RootMount& mount)
 {
     if (major(mount.deviceNumber) != 0)

@@ -28,6 +28,9 @@ struct RootMount {
     // Whether the kernel itself answers for this filesystem from memory: a kernel filesystem on a block device,
     // btrfs, or one that lives in memory; not FUSE, not a network filesystem, not an unknown one.
     bool AnswersFromMemory() const;
+    // Whether opening its top folder or asking its statfs goes on to the filesystems it is stacked on (overlayfs:
+    // a lower layer alone, or an upper layer, may be FUSE or a network filesystem that does not answer).
+    bool ReachesLayersBelow() const;
 };
 
 // statx of root (its device number, its mount's ID), then the mount's type and source from statmount, or where

@@ -7,6 +7,8 @@
 
 #include <sys/sysmacros.h>
 
+#include <optional>
+
 namespace nomer {
 
 namespace {
@@ -21,23 +23,38 @@ std::uint32_t SerialFromDevice(const SystemPaths& paths, const RootMount& mount)
     return SerialFromStatfs(paths.root);
 }
 
+// The kernel's answer for a filesystem that keeps its identity in memory; nothing where it has none to give.
+std::optional<std::uint32_t> SerialFromKernel(const SystemPaths& paths, const RootMount& mount)
+{
+    // The kernel's answer stands: what it holds is what the disk says, whatever the device does now.
+    if (const auto identity = KernelIdentity(paths.root, mount.type)) {
+        if (const auto serial = SerialFromIdentity(*identity))
+            return *serial;
+        return SerialFromStatfs(paths.root);
+    }
+    // A filesystem in memory has no device to ask, and its ID is in memory too.
+    if (major(mount.deviceNumber) == 0 && !mount.source.starts_with('/'))
+        return SerialFromStatfs(paths.root);
+    return std::nullopt;
+}
+
 } // namespace
 
 std::uint32_t RootVolumeSerial(const SystemPaths& paths, LimitedLookup& slowSources)
 {
     const RootMount mount = FindRootMount(paths.root, paths.mountInfo);
-    if (mount.AnswersFromMemory()) {
-        // The kernel's answer stands: what it holds is what the disk says, whatever the device does now.
-        if (const auto identity = KernelIdentity(paths.root, mount.type)) {
-            if (const auto serial = SerialFromIdentity(*identity))
+    const bool inMemory = mount.AnswersFromMemory();
+    // A stacked filesystem answers from memory too, but reaching it may wait on a layer below: on the thread.
+    const bool stacked = mount.ReachesLayersBelow();
+    if (inMemory && !stacked)
+        if (const auto serial = SerialFromKernel(paths, mount))
+            return *serial;
+    return slowSources.Run([paths, mount, inMemory, stacked] {
+        if (inMemory && stacked)
+            if (const auto serial = SerialFromKernel(paths, mount))
                 return *serial;
-            return SerialFromStatfs(paths.root);
-        }
-        // A filesystem in memory has no device to ask, and its ID is in memory too.
-        if (major(mount.deviceNumber) == 0 && !mount.source.starts_with('/'))
-            return SerialFromStatfs(paths.root);
-    }
-    return slowSources.Run([paths, mount] { return SerialFromDevice(paths, mount); });
+        return SerialFromDevice(paths, mount);
+    });
 }
 
 } // namespace nomer

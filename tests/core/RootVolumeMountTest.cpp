@@ -412,8 +412,9 @@ INSTANTIATE_TEST_SUITE_P(
                    NoIdentity}),
     [](const ::testing::TestParamInfo<VolumeCase>& param) { return std::string(param.param.name); });
 
-// "/" on a loop device whose backing file sits on a FUSE filesystem that stops answering: the press gives up
-// after a second with the error, and once the filesystem answers again the next press gives the number.
+// "/" reaches a FUSE filesystem that stops answering: a loop device whose backing file sits on it, or an overlay
+// whose top layer it is (opening the overlay's top folder opens that layer's). The press gives up after a second
+// with the error, and once the filesystem answers again the next press gives its answer.
 TEST_F(RootVolumeMounts, AStalledDeviceTimesOutAndTheNextPressReadsIt)
 {
     for (const char* tool : {"bindfs", "ntfs-3g", "blockdev"})
@@ -421,57 +422,72 @@ TEST_F(RootVolumeMounts, AStalledDeviceTimesOutAndTheNextPressReadsIt)
             GTEST_SKIP() << tool << " is not installed";
     const auto backing = Folder(scratch_ / "backing");
     const auto passthrough = Folder(scratch_ / "passthrough");
+    const auto below = Folder(scratch_ / "below");
     const auto folder = Folder(scratch_ / "root");
     std::filesystem::copy_file(Image("ntfs.img"), backing + "/ntfs.img");
-    const auto answer = Answer([&] {
-        const pid_t daemon = ::fork();
-        if (daemon == 0) {
-            ::execlp("bindfs", "bindfs", "-f", backing.c_str(), passthrough.c_str(), nullptr);
-            ::_exit(127);
-        }
-        // Whatever happens, the daemon runs again, unmounts and ends with the child.
-        struct Daemon {
-            pid_t pid;
-            std::string mountPoint;
-            ~Daemon()
-            {
-                ::kill(pid, SIGCONT);
-                RunCommand("umount -l '" + mountPoint + "' 2>/dev/null");
-                ::kill(pid, SIGTERM);
-                ::waitpid(pid, nullptr, 0);
+    const struct {
+        const char* what;
+        std::string mount;
+        std::string then;
+    } cases[] = {
+        {"ntfs-3g on a loop device over it", "mount -t ntfs-3g -o loop,ro,allow_other '" + passthrough + "/ntfs.img'",
+         Hex(NtfsSerial)},
+        {"an overlay with it on top", "mount -t overlay overlay -o 'lowerdir=" + passthrough + ":" + below + "'",
+         NoIdentity.substr(std::string("error: ").size())},
+    };
+    for (const auto& c : cases) {
+        const auto answer = Answer([&] {
+            const pid_t daemon = ::fork();
+            if (daemon == 0) {
+                ::execlp("bindfs", "bindfs", "-f", backing.c_str(), passthrough.c_str(), nullptr);
+                ::_exit(127);
             }
-        } const running{daemon, passthrough};
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (RunCommand("findmnt --mountpoint '" + passthrough + "' >/dev/null") != 0) {
-            if (std::chrono::steady_clock::now() > deadline)
-                throw SkipInChild{"bindfs did not mount"};
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        MountOrSkip("mount -t ntfs-3g -o loop,ro,allow_other '" + passthrough + "/ntfs.img' '" + folder + "'");
-        const FuseUnmount unmount{folder};
-        // Nothing of the device stays cached: the probe has to read through the stopped daemon.
-        RunCommand("blockdev --flushbufs '" + LoopDeviceOf(folder) + "'");
-        ::kill(daemon, SIGSTOP);
+            // Whatever happens, the daemon runs again, unmounts and ends with the child.
+            struct Daemon {
+                pid_t pid;
+                std::string mountPoint;
+                ~Daemon()
+                {
+                    ::kill(pid, SIGCONT);
+                    RunCommand("umount -l '" + mountPoint + "' 2>/dev/null");
+                    ::kill(pid, SIGTERM);
+                    ::waitpid(pid, nullptr, 0);
+                }
+            } const running{daemon, passthrough};
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (RunCommand("findmnt --mountpoint '" + passthrough + "' >/dev/null") != 0) {
+                if (std::chrono::steady_clock::now() > deadline)
+                    throw SkipInChild{"bindfs did not mount"};
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            MountOrSkip(c.mount + " '" + folder + "'");
+            const FuseUnmount unmount{folder};
+            // Nothing of the device stays cached: the probe has to read through the stopped daemon.
+            if (const auto device = LoopDeviceOf(folder); device.starts_with("/dev/"))
+                RunCommand("blockdev --flushbufs '" + device + "'");
+            ::kill(daemon, SIGSTOP);
 
-        nomer::LimitedLookup slowSources;
-        const auto press = [&] {
-            try {
-                return LookUp(folder, slowSources);
-            } catch (const std::exception& error) {
-                return std::string(error.what());
-            }
-        };
-        const auto start = std::chrono::steady_clock::now();
-        std::string answers = press();
-        const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
-        answers += waited.count() < 5 ? " | within 5 s" : " | after " + std::to_string(waited.count()) + " s";
-        ::kill(daemon, SIGCONT);
-        return answers + " | then " + press();
-    });
-    SKIP_WHERE_REFUSED();
-    EXPECT_EQ(answer, "Cannot read the serial number of drive C:\\. Timed out: the volume did not answer in time | "
-                      "within 5 s | then " +
-                          Hex(NtfsSerial));
+            nomer::LimitedLookup slowSources;
+            const auto press = [&] {
+                try {
+                    return LookUp(folder, slowSources);
+                } catch (const std::exception& error) {
+                    return std::string(error.what());
+                }
+            };
+            const auto start = std::chrono::steady_clock::now();
+            std::string answers = press();
+            const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
+            answers += waited.count() < 5 ? " | within 5 s" : " | after " + std::to_string(waited.count()) + " s";
+            ::kill(daemon, SIGCONT);
+            return answers + " | then " + press();
+        });
+        SKIP_WHERE_REFUSED();
+        EXPECT_EQ(answer, "Cannot read the serial number of drive C:\\. Timed out: the volume did not answer in time | "
+                          "within 5 s | then " +
+                              c.then)
+            << c.what;
+    }
 }
 
 } // namespace
