@@ -4,8 +4,9 @@
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libfreetype-dev
   libfontconfig-dev fontconfig fonts-liberation2 fonts-dejavu-core libjpeg62-turbo-dev libblkid-dev
   libudev-dev libxcb1-dev libx11-dev)
-# Making the packages: the Debian package with debhelper, the Windows installer with wixl (and msitools).
-PACKAGE_PACKAGES=(debhelper wixl msitools)
+# Making the packages: the Debian package with dpkg-buildpackage (which needs build-essential) and debhelper,
+# the Windows installer with wixl (and msitools).
+PACKAGE_PACKAGES=(build-essential debhelper wixl msitools)
 TEST_PACKAGES=(libgtest-dev clang-format libjpeg-turbo-progs xvfb xdotool x11-utils imagemagick dosfstools exfatprogs
   ntfs-3g e2fsprogs btrfs-progs xfsprogs exfat-fuse fusefat bindfs acl util-linux coreutils python3 libx11-6 g++-mingw-w64-x86-64-posix wine64
   libbenchmark-dev libx11-dev desktop-file-utils dpkg-dev nasm fonts-wine openbox weston qt6-wayland appstream
