@@ -38,8 +38,8 @@ chmod 755 "$root/usr/sbin/policy-rc.d"
 
 git clone -q "$checkout" "$root/root/nomer"
 seed=$root/root/nomer/build-windows/libjpeg-turbo/source
+mkdir -p "$(dirname "$seed")"
 if [ -f "$checkout/build-windows/libjpeg-turbo/source/CMakeLists.txt" ]; then
-  mkdir -p "$(dirname "$seed")"
   cp -a "$checkout/build-windows/libjpeg-turbo/source" "$seed"
 else
   bash "$checkout/cmake/fetch-libjpeg-turbo.sh" "$seed"
