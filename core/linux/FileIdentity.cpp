@@ -143,7 +143,7 @@ bool MayReplaceByRename(int folder, const struct stat& existing)
 {
     if (existing.st_nlink != 1 || FolderKeepsEveryName(folder))
         return false;
-    struct stat folderStatus {};
+    struct stat folderStatus = {};
     if (::fstat(folder, &folderStatus) != 0)
         return false;
     // In a sticky folder only the owner of the folder or of the file may replace the file's name.
@@ -156,7 +156,7 @@ bool TakeIdentity(int file, int original, const struct stat& identity)
     // The flags first, while the new file is still this user's own and empty.
     if (!CarryFlags(original, file))
         return false;
-    struct stat status {};
+    struct stat status = {};
     if (::fstat(file, &status) != 0)
         return false;
     if ((status.st_uid != identity.st_uid || status.st_gid != identity.st_gid) &&

@@ -15,8 +15,8 @@ constexpr int NameAttempts = 100;
 
 bool NameHolds(int folder, const std::string& name, int file)
 {
-    struct stat named {
-    }, written{};
+    struct stat named = {};
+    struct stat written = {};
     return ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(file, &written) == 0 &&
            IsSameFile(named, written);
 }
@@ -25,7 +25,7 @@ bool NameHolds(int folder, const std::string& name, int file)
 
 bool FolderKeepsEveryName(int folder)
 {
-    struct statx status {};
+    struct statx status = {};
     if (::statx(folder, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &status) != 0)
         return false;
     return (status.stx_attributes & (STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE)) != 0;

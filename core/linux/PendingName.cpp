@@ -66,7 +66,7 @@ PendingName::SignalCover::SignalCover(int folder, const std::string& name)
 {
     std::memset(state.name, 0, sizeof state.name);
     name.copy(state.name, sizeof state.name - 1);
-    struct sigaction handler {};
+    struct sigaction handler = {};
     handler.sa_handler = RemovePendingName;
     ::sigemptyset(&handler.sa_mask);
     for (const int signal : EndingSignals)

@@ -173,7 +173,7 @@ RootMount FindRootMount(const std::string& root, const std::string& mountInfo)
     RootMount mount;
     // AT_STATX_DONT_SYNC and no attribute asked for: the kernel answers from what it holds, without asking a FUSE
     // daemon or a server, which may not answer.
-    struct statx status {};
+    struct statx status = {};
     if (::statx(AT_FDCWD, root.c_str(), AT_STATX_DONT_SYNC, kernel::StatxMountIdUnique | STATX_MNT_ID, &status) != 0)
         return mount;
     mount.deviceNumber = makedev(status.stx_dev_major, status.stx_dev_minor);
@@ -222,7 +222,7 @@ std::optional<BlockDevice> FindBlockDevice(const RootMount& mount)
     // A source is only text the mounter chose: "tmpfs", "server:/export", or a path to anything at all.
     if (!mount.source.starts_with('/'))
         return std::nullopt;
-    struct stat status {};
+    struct stat status = {};
     if (::stat(mount.source.c_str(), &status) != 0 || !S_ISBLK(status.st_mode))
         return std::nullopt;
     return BlockDevice{status.st_rdev, mount.source};

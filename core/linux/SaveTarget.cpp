@@ -33,7 +33,7 @@ std::string NameOf(const std::string& path)
 // forged or missing /proc, or a name that moved, leaves the file unlocated (it is then written where it is).
 void Locate(SaveTarget& target)
 {
-    struct stat own {};
+    struct stat own = {};
     if (::fstatat(target.folder.Get(), target.name.c_str(), &own, AT_SYMLINK_NOFOLLOW) == 0 &&
         IsSameFile(own, target.status)) {
         target.located = true;
@@ -80,7 +80,7 @@ SaveTarget OpenTarget(const std::string& path)
     if (!reached.IsOpen()) {
         if (errno != ENOENT)
             FailCreating(errno);
-        struct stat own {};
+        struct stat own = {};
         if (::fstatat(target.folder.Get(), target.name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT)
                 FailCreating(errno);
@@ -89,7 +89,7 @@ SaveTarget OpenTarget(const std::string& path)
         // A link to a file that does not exist yet: the kernel creates that file through the link, as for a
         // shell's ">", and it is then replaced like any existing file.
     } else {
-        struct stat status {};
+        struct stat status = {};
         if (::fstat(reached.Get(), &status) != 0)
             FailCreating(errno);
         if (S_ISDIR(status.st_mode))

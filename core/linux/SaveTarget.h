@@ -12,9 +12,9 @@ namespace nomer {
 struct SaveTarget {
     FileDescriptor folder; // the folder that holds the name
     std::string name;
-    FileDescriptor file;   // the existing file, open for writing; not open where nothing has the name yet
-    struct stat status {}; // the file's, while it is open
-    bool located = false;  // folder and name are known to hold that very file
+    FileDescriptor file;     // the existing file, open for writing; not open where nothing has the name yet
+    struct stat status = {}; // the file's, while it is open
+    bool located = false;    // folder and name are known to hold that very file
 };
 
 // Follows the path as the kernel does, and opens the file at its end the way a shell's ">" opens it, so that

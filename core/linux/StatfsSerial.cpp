@@ -17,7 +17,7 @@ constexpr long Ntfs3Magic = 0x7366746e;
 
 std::uint32_t SerialFromStatfs(const std::string& path)
 {
-    struct statfs info {};
+    struct statfs info = {};
     if (::statfs(path.c_str(), &info) != 0)
         throw CannotReadSerialNumber(std::generic_category().message(errno));
     const auto low = static_cast<std::uint32_t>(info.f_fsid.__val[0]);

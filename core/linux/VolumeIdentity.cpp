@@ -55,13 +55,14 @@ std::vector<std::string> ProbeTypesOf(const std::string& mountedType)
     return {mountedType};
 }
 
-// 0: one filesystem found; 1: none; -2: more than one (ambivalent); -1: an error. More than one, and the type the
-// kernel mounted names one of them: probe again for that one alone.
+// 0: one filesystem found; 1: none; negative: more than one (ambivalent) or an error. libblkid 2.38 answers -2
+// for more than one, 2.41 -1 as for an error, so any failure where the kernel's mounted type names a
+// filesystem is probed again for that type alone.
 int SafeProbe(blkid_probe probe, const std::string& mountedType)
 {
     const int result = blkid_do_safeprobe(probe);
     std::vector<std::string> types = ProbeTypesOf(mountedType);
-    if (result != -2 || types.empty())
+    if (result >= 0 || types.empty())
         return result;
     std::vector<char*> names;
     for (auto& type : types)
@@ -156,7 +157,7 @@ ProbeResult ProbeBlockDevice(const BlockDevice& device, const std::string& mount
     const auto isThatDevice = [&](const struct stat& status) {
         return S_ISBLK(status.st_mode) && status.st_rdev == device.deviceNumber;
     };
-    struct stat status {};
+    struct stat status = {};
     if (device.devicePath.empty() || ::stat(device.devicePath.c_str(), &status) != 0 || !isThatDevice(status))
         return {ProbeStatus::CannotOpen, {}};
     FileDescriptor file(::open(device.devicePath.c_str(), ReadOnlyFlags));
@@ -192,7 +193,7 @@ std::optional<VolumeIdentity> FindUuidLink(const std::string& diskByUuid, dev_t 
         const std::string name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        struct stat target {};
+        struct stat target = {};
         if (::stat((diskByUuid + "/" + name).c_str(), &target) == 0 && S_ISBLK(target.st_mode) &&
             target.st_rdev == deviceNumber)
             return VolumeIdentity{{}, name};

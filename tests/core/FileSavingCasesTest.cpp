@@ -190,7 +190,7 @@ Fixture ExistingFile(const fs::path& folder, const std::string& name, uid_t owne
 // The state of one file as the checks compare it.
 struct FileState {
     bool exists = false;
-    struct stat status {};
+    struct stat status = {};
     std::vector<std::uint8_t> bytes;
     std::map<std::string, std::string> attributes;
     int flags = 0; // chattr's, where the filesystem has them
@@ -384,7 +384,7 @@ mode_t ModeOfAPlainNewFile(const fs::path& folder)
 {
     const fs::path probe = folder / "plain";
     nomer::FileDescriptor file(::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666));
-    struct stat status {};
+    struct stat status = {};
     ::fstat(file.Get(), &status);
     fs::remove(probe);
     return status.st_mode & 07777;

@@ -50,7 +50,7 @@ std::string SaveErrorInChild(const std::string& path, const std::function<void()
 
 mode_t ModeOf(const fs::path& path)
 {
-    struct stat status {};
+    struct stat status = {};
     ::stat(path.c_str(), &status);
     return status.st_mode & 07777;
 }

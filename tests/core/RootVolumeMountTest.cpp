@@ -215,7 +215,7 @@ TEST_F(RootVolumeMounts, UdevsRecordComesBeforeTheDevice)
         MountOrSkip("mount -o loop,ro '" + Image("ext4.img") + "' '" + volume + "'");
         Mount("tmpfs", "/run", "tmpfs", 0); // a /run of the child's own, where the test plays udev
         const std::string device = LoopDeviceOf(volume);
-        struct stat status {};
+        struct stat status = {};
         ::stat(device.c_str(), &status);
         const dev_t number = status.st_rdev;
         const auto text = [](const std::optional<nomer::VolumeIdentity>& identity) {
@@ -281,7 +281,7 @@ protected:
     static void RecordAsUdev(const std::string& folder, const std::string& image)
     {
         const std::string source = LoopDeviceOf(folder);
-        struct stat status {};
+        struct stat status = {};
         Mount("tmpfs", "/run", "tmpfs", 0);
         WriteTextFile("/run/udev/control", "");
         if (::stat(source.c_str(), &status) != 0 || !S_ISBLK(status.st_mode))
