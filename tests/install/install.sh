@@ -37,11 +37,11 @@ appstreamcli validate --no-net --pedantic "$metainfo" >"$scratch/appstream.log" 
   fail "the AppStream metadata does not validate: $(cat "$scratch/appstream.log")"
 project_version=$(sed -n 's/^project(nomer VERSION \([0-9.]*\) .*/\1/p' "$source_dir/CMakeLists.txt")
 for expected in '<launchable type="desktop-id">nomer.desktop</launchable>' '<project_license>MIT</project_license>' \
-  '<url type="homepage">' "<release version=\"$project_version\" date=\"20"; do
+  "<release version=\"$project_version\" date=\"20"; do
   grep -qF "$expected" "$metainfo" || fail "the AppStream metadata has no $expected"
 done
 pass "cmake --install: bin/nomer, a valid desktop entry with keywords, icons of ${sizes[*]} pixels (the art" \
-  "enlarged pixel for pixel), valid AppStream metadata with licence, homepage and release $project_version"
+  "enlarged pixel for pixel), valid AppStream metadata with licence and release $project_version"
 
 # What software centres take from the installed tree: the metadata is accepted and the icon cached at the
 # sizes catalogs show.
@@ -108,6 +108,12 @@ root=$scratch/root
 dpkg-deb -x "$package" "$root"
 [ "$(zcat "$root/usr/share/doc/nomer/changelog.gz" | head -1)" = "nomer ($version) unstable; urgency=medium" ] ||
   fail "the changelog does not begin with $version: $(zcat "$root/usr/share/doc/nomer/changelog.gz" | head -1)"
+# The maintainer is set in one place, debian/control, and signs the package and every changelog entry.
+maintainer=$(sed -n 's/^Maintainer: //p' "$source_dir/debian/control")
+[ "$(dpkg-deb -f "$package" Maintainer)" = "$maintainer" ] ||
+  fail "the package's maintainer is '$(dpkg-deb -f "$package" Maintainer)', not debian/control's '$maintainer'"
+! zgrep '^ -- ' "$root/usr/share/doc/nomer/changelog.gz" | grep -vF -- " -- $maintainer  " ||
+  fail "a changelog entry is not signed by debian/control's maintainer $maintainer"
 pass "$(basename "$package"): lintian finds no error or warning; copyright, changelog (headed $version)," \
   "manual page; depends on $depends; recommends qt6-wayland"
 

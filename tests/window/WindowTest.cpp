@@ -169,8 +169,13 @@ private slots:
             auto* model = dialog->findChild<QFileSystemModel*>();
             dialog->setDirectory(folder.path());
             const auto listed = [&](const QString& name) { return model->type(model->index(folder.filePath(name))); };
-            QTRY_VERIFY_WITH_TIMEOUT(
-                !listed(QStringLiteral("picture")).isEmpty() && !listed(QStringLiteral("notes.jpg")).isEmpty(), 10000);
+            // qWaitFor with an int limit builds without conversion warnings on Qt 6.4 and 6.8 alike.
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    return !listed(QStringLiteral("picture")).isEmpty() &&
+                           !listed(QStringLiteral("notes.jpg")).isEmpty();
+                },
+                10000));
             listedPicture = listed(QStringLiteral("picture"));
             listedNotes = listed(QStringLiteral("notes.jpg"));
             dialog->reject();
