@@ -94,27 +94,34 @@ xdotool key ctrl+a
 xdotool type --delay 30 "$SCRATCH/missing/NOMER.jpg"
 screen_shot "$SCRATCH/before.png"
 press Return
+# wayland_log: the program's Wayland log, objects written xdg_toplevel@20 as libwayland 1.21 writes them (1.23
+# writes xdg_toplevel#20).
+wayland_log() { sed -E 's/([a-z_0-9]+)#([0-9]+)/\1@\2/g' "$SCRATCH/program.log"; }
 # toplevel_parents: "TITLE<tab>PARENT TITLE" for each toplevel the program titled, from its Wayland log.
 toplevel_parents() {
-  sed -n 's/.* -> xdg_toplevel@\([0-9]*\)\.\(set_parent\|set_title\)(\(.*\))$/\1 \2 \3/p' "$SCRATCH/program.log" |
+  wayland_log | sed -n 's/.* -> xdg_toplevel@\([0-9]*\)\.\(set_parent\|set_title\)(\(.*\))$/\1 \2 \3/p' |
     awk '$2 == "set_parent" { parent[$1] = $3; next }
          { title = substr($0, index($0, $3)); titles["xdg_toplevel@" $1] = title
            print title "\t" ((($1 in parent) && (parent[$1] in titles)) ? titles[parent[$1]] : "none"); delete parent[$1] }'
 }
 error_box_titled() { toplevel_parents | grep -q '^"nomer"'; }
 wait_until 10 error_box_titled || fail "no error box for a folder that does not exist"
-# Its error icon, a red disc, is the only pure red on the screen.
+# Its error icon, a red disc, is the only red on the screen: pure red in Qt 6.4, (228,30,37) in Qt 6.8.
 error_icon_shown() {
   screen_shot "$SCRATCH/screen.png"
-  DIALOG_BOX=$(convert "$SCRATCH/screen.png" -fill black +opaque 'rgb(255,0,0)' -format '%@' info: 2>/dev/null)
-  local size=${DIALOG_BOX%%+*}
-  [ "${size%x*}" -ge 20 ] && [ "${size#*x}" -ge 20 ]
+  local red size
+  for red in 'rgb(255,0,0)' 'rgb(228,30,37)'; do
+    DIALOG_BOX=$(convert "$SCRATCH/screen.png" -fill black +opaque "$red" -format '%@' info: 2>/dev/null)
+    size=${DIALOG_BOX%%+*}
+    [ "${size%x*}" -ge 20 ] && [ "${size#*x}" -ge 20 ] && return 0
+  done
+  return 1
 }
 wait_until 10 error_icon_shown || fail "the error box does not appear on screen"
 box_parent=$(toplevel_parents | grep '^"nomer"' | tail -n 1 | cut -f 2)
 [ "$box_parent" = '"ОПРЕДЕЛЕНИЕ СЕРИЙНОГО НОМЕРА ДИСКА C:\"' ] || fail "the error box is attached to $box_parent"
 pass "the error box appears (its icon at $DIALOG_BOX), attached to the window"
-box_closed() { grep -q -- "-> xdg_toplevel@[0-9]*\.destroy()" <(tail -n +"$box_line" "$SCRATCH/program.log"); }
+box_closed() { wayland_log | tail -n +"$box_line" | grep -q -- "-> xdg_toplevel@[0-9]*\.destroy()"; }
 box_line=$(grep -n 'set_title("nomer")' "$SCRATCH/program.log" | tail -n 1 | cut -d: -f1)
 press Return
 wait_until 5 box_closed || fail "the error box did not close on Return"

@@ -9,10 +9,10 @@ caption=$(xprop -id "$WINDOW" -notype _NET_WM_NAME | sed 's/^_NET_WM_NAME = //')
 pass "caption"
 
 # The window's icon, as xprop draws it (light for aqua, dark for navy), against the art of the icon file.
-shown_icon=$(xprop -id "$WINDOW" -notype _NET_WM_ICON | sed -n '2,33p' | tr -d '\t')
-icon_art=$(grep -E '^"[X.]{32}",?$' "$E2E_DIR/../../resources/nomer.xpm" | tr -d '",' | sed 's/X/░/g; s/\./▓/g')
 xprop -id "$WINDOW" -notype _NET_WM_ICON | head -n 1 | grep -q 'Icon (32 x 32)' || fail "the window has no 32 x 32 icon"
-[ "$shown_icon" = "$icon_art" ] || fail "the window's icon is not the snowflake: $shown_icon"
+shown_icon=$(icon_rows "$WINDOW")
+[ "$shown_icon" = "$(designed_icon_rows "$E2E_DIR/../../resources/nomer.xpm")" ] ||
+  fail "the window's icon is not the snowflake: $shown_icon"
 pass "the snowflake icon"
 
 "$RENDER_NUMBER" "$SCRATCH/blank.ppm" -

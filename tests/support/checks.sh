@@ -23,3 +23,13 @@ stop_processes() {
     wait "$pid" 2>/dev/null || true
   done
 }
+
+# icon_rows WINDOW: the window's 32 x 32 icon (_NET_WM_ICON) as xprop draws it, a row a line and a character a
+# pixel: X where xprop draws light, . where dark. xprop 1.2.7 draws each pixel two characters wide, 1.2.5 one.
+icon_rows() {
+  xprop -id "$1" _NET_WM_ICON | sed -n '/Icon (32 x 32)/,+32p' | tail -n +2 | sed 's/^[[:space:]]*//; s/░/X/g; s/▓/./g' |
+    awk 'length($0) == 64 { row = ""; for (i = 1; i <= 64; i += 2) row = row substr($0, i, 1); $0 = row } 1'
+}
+
+# designed_icon_rows XPM: the art of the icon file in the same letters.
+designed_icon_rows() { grep -o '"[.X]\{32\}"' "$1" | tr -d '"'; }

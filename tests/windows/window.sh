@@ -28,8 +28,8 @@ pass "client $client, outer ${width}x$height at $left,$top: centred on ${screen_
 # Wine hands the window manager the MAINICON pixels; xprop draws light pixels as "░", dark ones as "▓".
 xprop -id "$WINDOW" _NET_WM_ICON >"$SCRATCH/icon.txt"
 grep -q 'Icon (32 x 32)' "$SCRATCH/icon.txt" || fail "the window manager got no 32x32 icon: $(head -c 300 "$SCRATCH/icon.txt")"
-sed -n '/Icon (32 x 32)/,+32p' "$SCRATCH/icon.txt" | tail -n 32 | sed 's/^[[:space:]]*//; s/░/X/g; s/▓/./g' >"$SCRATCH/icon-rows.txt"
-grep -o '"[.X]\{32\}"' "$here/../../resources/nomer.xpm" | tr -d '"' >"$SCRATCH/xpm-rows.txt"
+icon_rows "$WINDOW" >"$SCRATCH/icon-rows.txt"
+designed_icon_rows "$here/../../resources/nomer.xpm" >"$SCRATCH/xpm-rows.txt"
 cmp -s "$SCRATCH/icon-rows.txt" "$SCRATCH/xpm-rows.txt" || fail "the icon is not the snowflake: $(cat "$SCRATCH/icon-rows.txt")"
 pass "the icon is the 32x32 snowflake"
 probe resize >/dev/null
