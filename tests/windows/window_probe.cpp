@@ -76,10 +76,23 @@ int LayoutDensity(HWND form)
     return 0;
 }
 
+// Aware of each monitor's density as the program is (its manifest says PerMonitorV2): Wine 10, like Windows,
+// scales what an unaware process sees of other windows, which would hide the program's real sizes.
+void SeeWindowsUnscaled()
+{
+    using SetContextFunction = BOOL(WINAPI*)(HANDLE);
+    const FARPROC procedure = GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext");
+    const HANDLE perMonitorAwareV2 = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4));
+    if (procedure == nullptr ||
+        !reinterpret_cast<SetContextFunction>(reinterpret_cast<void*>(procedure))(perMonitorAwareV2))
+        SetProcessDPIAware();
+}
+
 } // namespace
 
 int main(int argumentCount, char** arguments)
 {
+    SeeWindowsUnscaled();
     const HWND form = FindWindowW(L"TForm1", nullptr);
     if (form == nullptr) {
         std::printf("window=none\n");
