@@ -88,10 +88,13 @@ wait_for_file "$SCRATCH/work/NOMER.jpg" || fail "no NOMER.jpg after saving: $(ls
 cmp "$SCRATCH/work/NOMER.jpg" "$SCRATCH/reference.jpg" || fail "the saved file is not the reference encoding"
 pass "the save dialog saved NOMER.jpg, equal to the reference"
 
-# An error: the error box appears, as a toplevel whose parent is the main window.
+# An error: the error box appears, as a toplevel whose parent is the main window. The name leads into a folder
+# that does not exist through a link, so nothing typed holds a slash: a slash opens the name completer's popup,
+# and Qt 6.8 on weston loses the keys typed while that popup takes and gives back the keyboard.
+ln -s "$SCRATCH/missing/NOMER.jpg" "$SCRATCH/work/broken.jpg"
 open_dialog Return
 xdotool key ctrl+a
-xdotool type --delay 30 "$SCRATCH/missing/NOMER.jpg"
+xdotool type --delay 30 broken.jpg
 screen_shot "$SCRATCH/before.png"
 press Return
 # wayland_log: the program's Wayland log, objects written xdg_toplevel@20 as libwayland 1.21 writes them (1.23
@@ -105,7 +108,7 @@ toplevel_parents() {
            print title "\t" ((($1 in parent) && (parent[$1] in titles)) ? titles[parent[$1]] : "none"); delete parent[$1] }'
 }
 error_box_titled() { toplevel_parents | grep -q '^"nomer"'; }
-wait_until 10 error_box_titled || fail "no error box for a folder that does not exist"
+wait_until 10 error_box_titled || fail "no error box for a name in a folder that does not exist"
 # Its error icon, a red disc, is the only red on the screen: pure red in Qt 6.4, (228,30,37) in Qt 6.8.
 error_icon_shown() {
   screen_shot "$SCRATCH/screen.png"
