@@ -107,6 +107,19 @@ void CentreByLateFrame(QWidget& window, QPoint placed, QMargins frame, std::opti
     WindowFrame(window, frame).Centre();
 }
 
+// A file pattern that matches its letters in either case, as Windows does: GTK's dialog and the desktop portal
+// match patterns case-sensitively, and would hide the program's own NOMER_C.JPG behind "*.jpg".
+QString AnyCase(const QString& pattern)
+{
+    QString anyCase;
+    for (const QChar character : pattern)
+        if (character.toLower() != character.toUpper())
+            anyCase += QLatin1Char('[') + character.toLower() + character.toUpper() + QLatin1Char(']');
+        else
+            anyCase += character;
+    return anyCase;
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent)
@@ -190,9 +203,13 @@ void TForm1::Button2Click()
         SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
         SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite); // an existing file is replaced without a question
         SaveDialog1->setIconProvider(&fileIconProvider_.emplace());
+        // The filter's name alone, as designed; the pattern behind it is for the dialogs to match.
+        SaveDialog1->setOption(QFileDialog::HideNameFilterDetails);
+        // Qt's own title: GTK's dialog, which Qt uses on GNOME and XFCE, would otherwise have none.
+        SaveDialog1->setWindowTitle(QFileDialog::tr("Save As"));
     }
     SaveDialog1->setNameFilter(QString::fromUtf8(nomer::SaveFilterName) + QStringLiteral(" (") +
-                               QString::fromUtf8(nomer::SaveFilterPattern) + QLatin1Char(')'));
+                               AnyCase(QString::fromUtf8(nomer::SaveFilterPattern)) + QLatin1Char(')'));
     SaveDialog1->setDefaultSuffix(QString::fromUtf8(nomer::SaveDefaultExt));
     SaveDialog1->selectFile(QString::fromUtf8(nomer::SaveFileName));
     const bool accepted = SaveDialog1->exec() == QDialog::Accepted;
