@@ -189,6 +189,7 @@ private slots:
         QVERIFY(ShownWithNumber(window, "E82C3301"));
         QAccessibleInterface* picture = QAccessible::queryAccessibleInterface(window.Image1);
         QVERIFY(picture != nullptr);
+        QCOMPARE(picture->role(), QAccessible::Graphic);
         QCOMPARE(picture->text(QAccessible::Name), QString());
 
         window.Button1->click();
