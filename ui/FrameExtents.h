@@ -25,11 +25,12 @@ public:
     // slow to answer delays the start by no more than that in all.
     std::optional<QMargins> Ask();
 
-    // The frame and where the client area is, both in the screen's device pixels; none while the window is not
-    // yet viewable.
-    using FrameStated = std::function<void(QMargins frame, std::optional<QPoint> client)>;
+    // The frame and where the client area is, both in the screen's device pixels (none while the window is not
+    // yet viewable); returns whether the frame was taken.
+    using FrameStated = std::function<bool(QMargins frame, std::optional<QPoint> client)>;
     // Where no frame was known before the window appeared (KWin neither offers nor answers the request): calls
-    // stated once, for the first frame on the screen the window manager states from now on.
+    // stated with the latest frame on the screen, not empty, that the window manager states from now on, again
+    // at each move of the window, until it takes one.
     void HearFrameOnce(FrameStated stated);
 
 private:

@@ -163,8 +163,9 @@ public:
         : qtConnection_(qtConnection), connection_(std::move(connection)), window_(window), screen_(screen),
           atoms_(atoms), answersRequests_(answersRequests)
     {
-        const std::uint32_t propertyChanges = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_change_window_attributes(connection_.get(), window_, XCB_CW_EVENT_MASK, &propertyChanges);
+        // Its moves too: where the window manager is still placing the window when it states the frame.
+        const std::uint32_t changes = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection_.get(), window_, XCB_CW_EVENT_MASK, &changes);
         xcb_flush(connection_.get());
     }
 
@@ -201,15 +202,21 @@ public:
 private:
     void Heard()
     {
+        bool news = false;
         while (XcbPointer<xcb_generic_event_t> event{xcb_poll_for_event(connection_.get())}) {
-            if (!stated_ || !FrameExtentsChanged(*event, window_, atoms_))
-                continue;
-            if (const std::optional<QMargins> frame = StatedFrame()) {
-                hearing_->setEnabled(false);
-                std::exchange(stated_, nullptr)(*frame, ClientOnScreen());
+            if (FrameExtentsChanged(*event, window_, atoms_)) {
+                // No frame moves nothing: KWin states one before its decoration's.
+                if (const std::optional<QMargins> frame = StatedFrame(); frame && !frame->isNull()) {
+                    heardFrame_ = frame;
+                    news = true;
+                }
+            } else if ((event->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY) {
+                news = news || heardFrame_.has_value();
             }
         }
-        if (xcb_connection_has_error(connection_.get()) != 0)
+        if (stated_ && news && stated_(*heardFrame_, ClientOnScreen()))
+            stated_ = nullptr;
+        if (!stated_ || xcb_connection_has_error(connection_.get()) != 0)
             hearing_->setEnabled(false);
     }
 
@@ -247,6 +254,7 @@ private:
     Atoms atoms_;
     bool answersRequests_;
     FrameStated stated_;
+    std::optional<QMargins> heardFrame_;
     std::optional<QSocketNotifier> hearing_;
     std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::now() + FrameRequestTimeLimit;
 };

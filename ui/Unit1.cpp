@@ -94,17 +94,19 @@ private:
 };
 
 // A window manager that framed the window only once it was shown: the window is centred again by its outer
-// size, unless it has left the corner it was put at (moved by the user, or placed by the window manager).
+// size, once, where it is at the corner it was put at (not moved by the user, nor being placed by the window
+// manager, which KWin does after stating the frame). Elsewhere it is left where it is.
 // Both the frame and the client area's place are in device pixels.
-void CentreByLateFrame(QWidget& window, QPoint placed, QMargins frame, std::optional<QPoint> client)
+bool CentreByLateFrame(QWidget& window, QPoint placed, QMargins frame, std::optional<QPoint> client)
 {
     const double ratio = window.devicePixelRatioF();
     const QPoint corner(qRound(placed.x() * ratio), qRound(placed.y() * ratio));
     // Put there, the client area stays at the corner, or the window manager's frame takes it. A window not yet
     // viewable has not been moved.
     if (client && *client != corner && *client != corner + QPoint(frame.left(), frame.top()))
-        return;
+        return false;
     WindowFrame(window, frame).Centre();
+    return true;
 }
 
 // A file pattern that matches its letters in either case, as Windows does: GTK's dialog and the desktop portal
@@ -183,7 +185,7 @@ void TForm1::FormCreate()
     const QPoint placed = frame.Centre();
     if (!frame.Known())
         windowManager.HearFrameOnce([this, placed](QMargins stated, std::optional<QPoint> client) {
-            CentreByLateFrame(*this, placed, stated, client);
+            return CentreByLateFrame(*this, placed, stated, client);
         });
     Image1->FillPicture();
 }
