@@ -10,7 +10,8 @@ PACKAGE_PACKAGES=(build-essential debhelper wixl msitools)
 TEST_PACKAGES=(libgtest-dev clang-format libjpeg-turbo-progs xvfb xdotool x11-utils imagemagick dosfstools exfatprogs
   ntfs-3g e2fsprogs btrfs-progs xfsprogs exfat-fuse fusefat bindfs acl util-linux coreutils python3 libx11-6 g++-mingw-w64-x86-64-posix wine64
   libbenchmark-dev libx11-dev desktop-file-utils dpkg-dev nasm fonts-wine openbox weston qt6-wayland appstream
-  mount strace lintian man-db unzip appstream-compose)
+  mount strace lintian man-db unzip appstream-compose mutter kwin-x11 kwin-style-breeze dbus at-spi2-core
+  python3-pyatspi qt6-gtk-platformtheme)
 
 # install_packages NAME...: installs those not installed yet, as root or through sudo; does nothing when all are there.
 install_packages() {

@@ -12,8 +12,9 @@ void ShowErrorBox(const std::exception_ptr& error)
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(),
                     QString::fromStdString(nomer::ErrorBoxText(error)), QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("ErrorBox"));
-    // Attached to the window it belongs to, which it blocks, wherever the window manager or compositor puts it.
-    box.setWindowModality(Qt::WindowModal);
+    // The application's box: transient for the window (its parent) and blocking all of the program. Window-modal,
+    // compositors that leave the decoration to the client (mutter, weston) get no frame for it from Qt.
+    box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
 

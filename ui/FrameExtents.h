@@ -2,6 +2,9 @@
 
 #include <QMargins>
 
+#include <QPoint>
+
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,7 +25,15 @@ public:
     // slow to answer delays the start by no more than that in all.
     std::optional<QMargins> Ask();
 
+    // The frame and where the client area is, both in the screen's device pixels (none while the window is not
+    // yet viewable); returns whether the frame was taken.
+    using FrameStated = std::function<bool(QMargins frame, std::optional<QPoint> client)>;
+    // Where no frame was known before the window appeared (KWin neither offers nor answers the request): calls
+    // stated with the latest frame on the screen, not empty, that the window manager states from now on, again
+    // at each move of the window, until it takes one.
+    void HearFrameOnce(FrameStated stated);
+
 private:
     class Asking;
-    std::unique_ptr<Asking> asking_; // none where no window manager is asked
+    std::unique_ptr<Asking> asking_; // none where the window is not on X11
 };

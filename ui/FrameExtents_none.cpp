@@ -14,3 +14,7 @@ std::optional<QMargins> WindowManagerFrame::Ask()
 {
     return std::nullopt;
 }
+
+void WindowManagerFrame::HearFrameOnce(FrameStated)
+{
+}

@@ -1,11 +1,13 @@
 // The frame through the window manager's EWMH interface: _NET_REQUEST_FRAME_EXTENTS, answered in the window's
-// _NET_FRAME_EXTENTS property. Asked only where a window manager says that it answers that request.
+// _NET_FRAME_EXTENTS property. Asked only where a window manager says that it answers that request; heard in
+// the same property after the window appears where it does not.
 #include "ui/FrameExtents.h"
 
 #include "core/LibraryHandle.h"
 #include "core/WindowPlacement.h"
 
 #include <QGuiApplication>
+#include <QSocketNotifier>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -40,12 +42,13 @@ constexpr std::array<std::string_view, AtomCount> AtomNames = {"_NET_SUPPORTING_
                                                                "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS"};
 using Atoms = std::array<xcb_atom_t, AtomCount>;
 
-// The atoms, all asked at once; none of them exists where no EWMH window manager ever ran.
+// The atoms, all asked at once, made where no EWMH window manager ever ran: a window manager started later
+// sets the frame in the same property.
 std::optional<Atoms> InternAtoms(xcb_connection_t* connection)
 {
     std::array<xcb_intern_atom_cookie_t, AtomCount> cookies{};
     for (int index = 0; index < AtomCount; ++index)
-        cookies[index] = xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(AtomNames[index].size()),
+        cookies[index] = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(AtomNames[index].size()),
                                          AtomNames[index].data());
     Atoms atoms{};
     bool all = true;
@@ -123,6 +126,14 @@ void RoundTrip(xcb_connection_t* connection)
         xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
+bool FrameExtentsChanged(const xcb_generic_event_t& event, xcb_window_t window, const Atoms& atoms)
+{
+    if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        return false;
+    const auto& change = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+    return change.window == window && change.atom == atoms[FrameExtents] && change.state == XCB_PROPERTY_NEW_VALUE;
+}
+
 // Waits on a connection of our own, which hears when the property is set: Qt's connection delivers its events
 // to Qt's own event handling. Returns when it is set or the deadline has passed.
 void WaitForFrameExtents(xcb_connection_t* connection, xcb_window_t window, const Atoms& atoms,
@@ -131,13 +142,7 @@ void WaitForFrameExtents(xcb_connection_t* connection, xcb_window_t window, cons
     for (;;) {
         while (XcbPointer<xcb_generic_event_t> event{xcb_poll_for_event(connection)}) {
             // A window manager that keeps the events coming holds the start no longer than one that is silent.
-            if (std::chrono::steady_clock::now() >= deadline)
-                return;
-            if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
-                continue;
-            const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
-            if (change->window == window && change->atom == atoms[FrameExtents] &&
-                change->state == XCB_PROPERTY_NEW_VALUE)
+            if (std::chrono::steady_clock::now() >= deadline || FrameExtentsChanged(*event, window, atoms))
                 return;
         }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -154,16 +159,20 @@ void WaitForFrameExtents(xcb_connection_t* connection, xcb_window_t window, cons
 class WindowManagerFrame::Asking {
 public:
     Asking(xcb_connection_t* qtConnection, XcbConnection connection, xcb_window_t window, const WindowScreen& screen,
-           const Atoms& atoms)
+           const Atoms& atoms, bool answersRequests)
         : qtConnection_(qtConnection), connection_(std::move(connection)), window_(window), screen_(screen),
-          atoms_(atoms)
+          atoms_(atoms), answersRequests_(answersRequests)
     {
-        const std::uint32_t propertyChanges = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_change_window_attributes(connection_.get(), window_, XCB_CW_EVENT_MASK, &propertyChanges);
+        // Its moves too: where the window manager is still placing the window when it states the frame.
+        const std::uint32_t changes = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection_.get(), window_, XCB_CW_EVENT_MASK, &changes);
+        xcb_flush(connection_.get());
     }
 
     std::optional<QMargins> Ask()
     {
+        if (!answersRequests_)
+            return std::nullopt;
         // Whatever was heard before this request answers an earlier one.
         while (XcbPointer<xcb_generic_event_t>{xcb_poll_for_event(connection_.get())}) {
         }
@@ -179,6 +188,41 @@ public:
         xcb_flush(connection_.get());
         // Without an answer in time the property may still hold an earlier answer for this window.
         WaitForFrameExtents(connection_.get(), window_, atoms_, deadline_);
+        return StatedFrame();
+    }
+
+    // Heard on the program's own event loop: the window manager states the frame when it takes the window on.
+    void HearFrameOnce(FrameStated stated)
+    {
+        stated_ = std::move(stated);
+        hearing_.emplace(xcb_get_file_descriptor(connection_.get()), QSocketNotifier::Read);
+        QObject::connect(&*hearing_, &QSocketNotifier::activated, [this] { Heard(); });
+    }
+
+private:
+    void Heard()
+    {
+        bool news = false;
+        while (XcbPointer<xcb_generic_event_t> event{xcb_poll_for_event(connection_.get())}) {
+            if (FrameExtentsChanged(*event, window_, atoms_)) {
+                // No frame moves nothing: KWin states one before its decoration's.
+                if (const std::optional<QMargins> frame = StatedFrame(); frame && !frame->isNull()) {
+                    heardFrame_ = frame;
+                    news = true;
+                }
+            } else if ((event->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY) {
+                news = news || heardFrame_.has_value();
+            }
+        }
+        if (stated_ && news && stated_(*heardFrame_, ClientOnScreen()))
+            stated_ = nullptr;
+        if (!stated_ || xcb_connection_has_error(connection_.get()) != 0)
+            hearing_->setEnabled(false);
+    }
+
+    // The frame the window's property states now, where it fits on the screen.
+    std::optional<QMargins> StatedFrame()
+    {
         const auto extents = Property(connection_.get(), window_, atoms_[FrameExtents], XCB_ATOM_CARDINAL, 4);
         const auto frame = Values<std::uint32_t>(extents);
         if (frame.size() != 4)
@@ -191,12 +235,27 @@ public:
         return QMargins(margins->left, margins->top, margins->right, margins->bottom);
     }
 
-private:
+    // Where the client area is, none while the window is not yet viewable: placed by no one but the program.
+    std::optional<QPoint> ClientOnScreen()
+    {
+        const XcbPointer<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+            connection_.get(), xcb_get_window_attributes(connection_.get(), window_), nullptr));
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+            return std::nullopt;
+        const XcbPointer<xcb_translate_coordinates_reply_t> where(xcb_translate_coordinates_reply(
+            connection_.get(), xcb_translate_coordinates(connection_.get(), window_, screen_.root, 0, 0), nullptr));
+        return where ? std::optional(QPoint(where->dst_x, where->dst_y)) : std::nullopt;
+    }
+
     xcb_connection_t* qtConnection_;
     XcbConnection connection_;
     xcb_window_t window_;
     WindowScreen screen_;
     Atoms atoms_;
+    bool answersRequests_;
+    FrameStated stated_;
+    std::optional<QMargins> heardFrame_;
+    std::optional<QSocketNotifier> hearing_;
     std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::now() + FrameRequestTimeLimit;
 };
 
@@ -217,13 +276,14 @@ WindowManagerFrame::WindowManagerFrame(QWidget& widget)
     if (!screen)
         return;
     const std::optional<Atoms> atoms = InternAtoms(qtConnection);
-    if (!atoms || !WindowManagerAnswersFrameRequests(qtConnection, screen->root, *atoms))
+    if (!atoms)
         return;
     // $DISPLAY may name another server than Qt's (-display) or another screen: the name Qt connected by does not.
     XcbConnection connection(xcb_connect(XDisplayString(qtDisplay), nullptr));
     if (xcb_connection_has_error(connection.get()) != 0)
         return;
-    asking_ = std::make_unique<Asking>(qtConnection, std::move(connection), window, *screen, *atoms);
+    asking_ = std::make_unique<Asking>(qtConnection, std::move(connection), window, *screen, *atoms,
+                                       WindowManagerAnswersFrameRequests(qtConnection, screen->root, *atoms));
 }
 
 WindowManagerFrame::~WindowManagerFrame() = default;
@@ -231,4 +291,10 @@ WindowManagerFrame::~WindowManagerFrame() = default;
 std::optional<QMargins> WindowManagerFrame::Ask()
 {
     return asking_ ? asking_->Ask() : std::nullopt;
+}
+
+void WindowManagerFrame::HearFrameOnce(FrameStated stated)
+{
+    if (asking_)
+        asking_->HearFrameOnce(std::move(stated));
 }

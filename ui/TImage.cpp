@@ -1,7 +1,21 @@
 #include "ui/TImage.h"
 
+#include <QAccessibleWidget>
 #include <QImage>
 #include <QPainter>
+
+namespace {
+
+// Screen readers see the picture as an image whose name is the number it shows, not as a filler.
+QAccessibleInterface* PictureAccessibility(const QString& className, QObject* object)
+{
+    auto* picture = qobject_cast<TImage*>(object);
+    if (picture == nullptr || className != QLatin1String(TImage::staticMetaObject.className()))
+        return nullptr;
+    return new QAccessibleWidget(picture, QAccessible::Graphic);
+}
+
+} // namespace
 
 TImage::TImage(QWidget* parent)
     : QWidget(parent), area_([this] {
@@ -13,6 +27,7 @@ TImage::TImage(QWidget* parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    QAccessible::installFactory(PictureAccessibility); // once: Qt keeps each factory once
 }
 
 void TImage::FillPicture()
@@ -25,7 +40,7 @@ void TImage::FillPicture()
 void TImage::DrawNumber(const nomer::SerialText& text)
 {
     area_.DrawNumber(text);
-    // What a screen reader says for the picture: the number it shows.
+    // What a screen reader says for the picture: the number it shows. Qt tells screen readers of the change.
     setAccessibleName(QString::fromStdString(text));
     update();
 }

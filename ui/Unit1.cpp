@@ -25,19 +25,28 @@ QRect Geometry(const nomer::Control& control)
     return QRect(bounds.left, bounds.top, bounds.width, bounds.height);
 }
 
-// The window as the fitting sees it. Qt sizes the client area; the frame around it is the window manager's,
-// asked of it before the window appears (none where nothing answers: then the outer size is the client size).
+// The window as the fitting sees it, in Qt's device-independent pixels, the unit of the form's design (and of
+// the reserve at the screen's bottom). Qt sizes the client area; the frame around it is the window manager's,
+// stated in the screen's device pixels. None known: the outer size is the client size.
 class WindowFrame final : public nomer::PlacedWindow {
 public:
-    explicit WindowFrame(QWidget& window) : window_(window), windowManager_(window), answer_(windowManager_.Ask()) {}
-
-    // The frame can change with the window's properties: a window that can't be resized has no resize handle.
-    // A window manager that did not answer before is not asked again; without a new answer the first holds.
-    void AskWindowManagerAgain()
+    WindowFrame(QWidget& window, std::optional<QMargins> deviceFrame) : window_(window)
     {
-        if (answer_)
-            answer_ = windowManager_.Ask().value_or(*answer_);
+        Update(deviceFrame);
+        corner_ = FrameCorner();
     }
+
+    // A newer statement of the frame replaces it; without one the first holds.
+    void Update(std::optional<QMargins> deviceFrame)
+    {
+        if (!deviceFrame)
+            return;
+        const double ratio = window_.devicePixelRatioF();
+        const auto logical = [ratio](int pixels) { return qRound(pixels / ratio); };
+        frame_ = QMargins(logical(deviceFrame->left()), logical(deviceFrame->top()), logical(deviceFrame->right()),
+                          logical(deviceFrame->bottom()));
+    }
+    bool Known() const { return frame_.has_value(); }
 
     int Width() const override { return window_.width() + FrameWidth(); }
     int Height() const override { return window_.height() + FrameHeight(); }
@@ -50,12 +59,21 @@ public:
     void SetMinHeight(int height) override { window_.setMinimumHeight(height - FrameHeight()); }
     void SetMaxWidth(int width) override { window_.setMaximumWidth(width - FrameWidth()); }
     void SetMinWidth(int width) override { window_.setMinimumWidth(width - FrameWidth()); }
-    // Left and Top are the frame's top-left corner.
-    void SetLeft(int left) override { MoveFrame(QPoint(left, FrameCorner().y())); }
-    void SetTop(int top) override { MoveFrame(QPoint(FrameCorner().x(), top)); }
+    // Left and Top are the frame's top-left corner. Both are kept until Place, so that a shown window moves once.
+    void SetLeft(int left) override { corner_.setX(left); }
+    void SetTop(int top) override { corner_.setY(top); }
+
+    // Centred on the primary screen by the outer size, in one move; returns the frame's corner.
+    QPoint Centre()
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        nomer::CenterOnScreen(*this, screen.width(), screen.height());
+        MoveFrame(corner_);
+        return corner_;
+    }
 
 private:
-    QMargins Frame() const { return answer_.value_or(QMargins()); }
+    QMargins Frame() const { return frame_.value_or(QMargins()); }
     QPoint FrameCorner() const { return window_.geometry().topLeft() - QPoint(Frame().left(), Frame().top()); }
     void MoveFrame(QPoint corner)
     {
@@ -71,9 +89,38 @@ private:
     int FrameHeight() const { return Frame().top() + Frame().bottom(); }
 
     QWidget& window_;
-    WindowManagerFrame windowManager_;
-    std::optional<QMargins> answer_; // none where no window manager answers: then no frame is known
+    std::optional<QMargins> frame_;
+    QPoint corner_;
 };
+
+// A window manager that framed the window only once it was shown: the window is centred again by its outer
+// size, once, where it is at the corner it was put at (not moved by the user, nor being placed by the window
+// manager, which KWin does after stating the frame). Elsewhere it is left where it is.
+// Both the frame and the client area's place are in device pixels.
+bool CentreByLateFrame(QWidget& window, QPoint placed, QMargins frame, std::optional<QPoint> client)
+{
+    const double ratio = window.devicePixelRatioF();
+    const QPoint corner(qRound(placed.x() * ratio), qRound(placed.y() * ratio));
+    // Put there, the client area stays at the corner, or the window manager's frame takes it. A window not yet
+    // viewable has not been moved.
+    if (client && *client != corner && *client != corner + QPoint(frame.left(), frame.top()))
+        return false;
+    WindowFrame(window, frame).Centre();
+    return true;
+}
+
+// A file pattern that matches its letters in either case, as Windows does: GTK's dialog and the desktop portal
+// match patterns case-sensitively, and would hide the program's own NOMER_C.JPG behind "*.jpg".
+QString AnyCase(const QString& pattern)
+{
+    QString anyCase;
+    for (const QChar character : pattern)
+        if (character.toLower() != character.toUpper())
+            anyCase += QLatin1Char('[') + character.toLower() + character.toUpper() + QLatin1Char(']');
+        else
+            anyCase += character;
+    return anyCase;
+}
 
 } // namespace
 
@@ -126,13 +173,20 @@ void TForm1::ApplyFormDescription()
 
 void TForm1::FormCreate()
 {
-    WindowFrame frame(*this);
+    WindowManagerFrame& windowManager = windowManager_.emplace(*this);
+    WindowFrame frame(*this, windowManager.Ask());
     nomer::FitClientArea(frame, Button2->x() + Button2->width() + nomer::ClientMargin,
                          Button2->y() + Button2->height() + nomer::ClientMargin);
     nomer::FreezeWindowSize(frame);
-    frame.AskWindowManagerAgain();
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    nomer::CenterOnScreen(frame, screen.width(), screen.height());
+    // The frame can change with the window's properties: a window that can't be resized has no resize handle.
+    // A window manager that did not answer before is not asked again.
+    if (frame.Known())
+        frame.Update(windowManager.Ask());
+    const QPoint placed = frame.Centre();
+    if (!frame.Known())
+        windowManager.HearFrameOnce([this, placed](QMargins stated, std::optional<QPoint> client) {
+            return CentreByLateFrame(*this, placed, stated, client);
+        });
     Image1->FillPicture();
 }
 
@@ -151,9 +205,13 @@ void TForm1::Button2Click()
         SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
         SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite); // an existing file is replaced without a question
         SaveDialog1->setIconProvider(&fileIconProvider_.emplace());
+        // The filter's name alone, as designed; the pattern behind it is for the dialogs to match.
+        SaveDialog1->setOption(QFileDialog::HideNameFilterDetails);
+        // Qt's own title: GTK's dialog, which Qt uses on GNOME and XFCE, would otherwise have none.
+        SaveDialog1->setWindowTitle(QFileDialog::tr("Save As"));
     }
     SaveDialog1->setNameFilter(QString::fromUtf8(nomer::SaveFilterName) + QStringLiteral(" (") +
-                               QString::fromUtf8(nomer::SaveFilterPattern) + QLatin1Char(')'));
+                               AnyCase(QString::fromUtf8(nomer::SaveFilterPattern)) + QLatin1Char(')'));
     SaveDialog1->setDefaultSuffix(QString::fromUtf8(nomer::SaveDefaultExt));
     SaveDialog1->selectFile(QString::fromUtf8(nomer::SaveFileName));
     const bool accepted = SaveDialog1->exec() == QDialog::Accepted;

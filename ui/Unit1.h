@@ -2,6 +2,7 @@
 
 #include "core/PictureArea.h"
 #include "ui/FileNameIconProvider.h"
+#include "ui/FrameExtents.h"
 #include "ui_Unit1.h"
 
 #include <QWidget>
@@ -30,6 +31,8 @@ private:
     void Button2Click();
 
     nomer::SerialSource serialSource_ = nomer::DriveCSerialReader();
+    // Asked for the frame before the window appears; where it gave none, heard once the window is shown.
+    std::optional<WindowManagerFrame> windowManager_;
     // Made with the dialog, whose file list asks it until the dialog is gone: the destructor ends the dialog
     // before this goes.
     std::optional<FileNameIconProvider> fileIconProvider_;

@@ -1,6 +1,7 @@
 # Window managers that answer the frame request late or with a frame that can't be: the program takes only an
 # answer that comes within its half-second limit (one for both of its requests) and fits on the screen; without
-# one the window is placed as where no window manager runs, centred by its client size. The fake window manager
+# one the window is placed as where no window manager runs, centred by its client size, and centred again, once,
+# by the first frame that fits stated after it appears (as KWin states its frame). The fake window manager
 # neither frames nor moves windows, so the client area stays where the program put it: the centred frame's
 # corner plus the frame's left and top sides.
 source "$(dirname "$0")/lib.sh"
@@ -14,9 +15,17 @@ client_corner() {
   echo "$(((1024 - CLIENT_WIDTH - left - right) / 2 + left)),$(((768 - CLIENT_HEIGHT - top - bottom - VERTICAL_RESERVE) / 2 + top))"
 }
 requests_heard() { grep -c '^request' "$SCRATCH/fake.log" || true; }
+client_at() { [ "$(xwininfo -id "$WINDOW" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} END {print x "," y}')" = "$1" ]; }
+# stated SIDES: the window's _NET_FRAME_EXTENTS hold those sides (as the 32-bit numbers negative ones become).
+stated() {
+  local left right top bottom
+  IFS=, read -r left right top bottom <<<"$1"
+  [ "$(xprop -id "$WINDOW" _NET_FRAME_EXTENTS | sed 's/.*= //')" = "$((left & 0xffffffff)), $((right & 0xffffffff)), $((top & 0xffffffff)), $((bottom & 0xffffffff))" ]
+}
 
-# case | answers to the first and second request (DELAY_MS:LEFT,RIGHT,TOP,BOTTOM) | frame taken | requests heard
-while IFS='|' read -r name answers frame requests; do
+# case | answers to the first and second request (DELAY_MS:LEFT,RIGHT,TOP,BOTTOM) | frame taken | requests heard |
+# frame centred by once the last answer is stated
+while IFS='|' read -r name answers frame requests final; do
   # shellcheck disable=SC2086 # one word per answer
   start_helper fake.log python3 "$E2E_DIR/fake_window_manager.py" $answers
   wait_until 10 window_manager_running || fail "$name: the fake window manager did not start: $(cat "$SCRATCH/fake.log")"
@@ -28,18 +37,25 @@ while IFS='|' read -r name answers frame requests; do
     fail "$name: the client area is at $corner, not at $(client_corner "$frame") as with the frame $frame"
   [ "$heard" = "$requests" ] || fail "$name: the window manager heard $heard requests, not $requests"
   pass "$name: placed as with the frame $frame, after $requests requests"
+  last=${answers##*:}
+  if [ -n "$answers" ]; then
+    wait_until 5 stated "$last" || fail "$name: the fake window manager did not state $last"
+  fi
+  wait_until 5 client_at "$(client_corner "$final")" ||
+    fail "$name: once $last was stated the client area is at $(xwininfo -id "$WINDOW" | awk '/Absolute upper-left/ {printf "%s ", $4}'), not as with the frame $final"
+  [ "$final" = "$frame" ] || pass "$name: centred again by the frame $final stated after the window appeared"
   stop_program
   stop_helpers
   # The next fake window manager says it runs only once it does.
   xprop -root -remove _NET_SUPPORTING_WM_CHECK
 done <<'CASES'
-no answer||0,0,0,0|1
-both answers at once, the second taken|0:4,4,30,4 0:9,9,40,9|9,9,40,9|2
-2^31 - 1 on every side|0:2147483647,2147483647,2147483647,2147483647|0,0,0,0|1
-a top of -100000|0:1,1,-100000,1|0,0,0,0|1
-a left of 10000|0:10000,1,20,1|0,0,0,0|1
-a second answer wider than the screen, the first kept|0:4,4,30,4 0:1000,25,30,4|4,4,30,4|2
-the first answer after the time limit|1500:4,4,30,4|0,0,0,0|1
-the second answer after the time limit, the first kept|0:4,4,30,4 1500:9,9,40,9|4,4,30,4|2
-each answer late, together after the time limit: the first kept|100:4,4,30,4 450:9,9,40,9|4,4,30,4|2
+no answer||0,0,0,0|1|0,0,0,0
+both answers at once, the second taken|0:4,4,30,4 0:9,9,40,9|9,9,40,9|2|9,9,40,9
+2^31 - 1 on every side|0:2147483647,2147483647,2147483647,2147483647|0,0,0,0|1|0,0,0,0
+a top of -100000|0:1,1,-100000,1|0,0,0,0|1|0,0,0,0
+a left of 10000|0:10000,1,20,1|0,0,0,0|1|0,0,0,0
+a second answer wider than the screen, the first kept|0:4,4,30,4 0:1000,25,30,4|4,4,30,4|2|4,4,30,4
+the first answer after the time limit, then centred by it|1500:4,4,30,4|0,0,0,0|1|4,4,30,4
+the second answer after the time limit, the first kept|0:4,4,30,4 1500:9,9,40,9|4,4,30,4|2|4,4,30,4
+each answer late, together after the time limit: the first kept|100:4,4,30,4 450:9,9,40,9|4,4,30,4|2|4,4,30,4
 CASES

@@ -10,7 +10,8 @@ SCRATCH=$(mktemp -d /tmp/nomer-e2e-XXXXXX)
 export XDG_RUNTIME_DIR=$SCRATCH/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir "$SCRATCH/work"
-unset QT_QPA_PLATFORM QT_SCALE_FACTOR
+# Qt picks GTK's dialogs where the desktop is GNOME or XFCE: the tests see Qt's own unless they ask for GTK's.
+unset QT_QPA_PLATFORM QT_SCALE_FACTOR QT_QPA_PLATFORMTHEME XDG_CURRENT_DESKTOP
 export LC_ALL=C.UTF-8 # xprop prints the caption and icon as UTF-8 text only in a UTF-8 locale
 
 source "$E2E_DIR/../support/checks.sh"

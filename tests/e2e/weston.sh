@@ -124,6 +124,16 @@ wait_until 10 error_icon_shown || fail "the error box does not appear on screen"
 box_parent=$(toplevel_parents | grep '^"nomer"' | tail -n 1 | cut -f 2)
 [ "$box_parent" = '"ОПРЕДЕЛЕНИЕ СЕРИЙНОГО НОМЕРА ДИСКА C:\"' ] || fail "the error box is attached to $box_parent"
 pass "the error box appears (its icon at $DIALOG_BOX), attached to the window"
+# Decorated by Qt like the window: its caption bar above the message holds the program's icon (aqua and navy)
+# and the caption "nomer" in dark letters, where a bare box would show the desktop.
+IFS=x+ read -r _ _ icon_x icon_y <<<"$DIALOG_BOX"
+convert "$SCRATCH/screen.png" -crop "500x35+$((icon_x - 20))+$((icon_y - 40))" +repage "$SCRATCH/caption.png"
+pixels_of() { convert "$SCRATCH/caption.png" -fill black +opaque "$1" -fill white -opaque "$1" -format '%[fx:round(mean*w*h)]' info:; }
+dark_pixels=$(convert "$SCRATCH/caption.png" -crop 300x35+100+0 +repage -threshold 40% -negate -format '%[fx:round(mean*w*h)]' info:)
+[ "$(pixels_of 'rgb(0,255,255)')" -gt 20 ] && [ "$(pixels_of 'rgb(0,0,128)')" -gt 20 ] ||
+  fail "the error box has no caption bar with the program's icon above its message"
+[ "$dark_pixels" -gt 50 ] || fail "the error box's caption bar shows no caption ($dark_pixels dark pixels)"
+pass "the error box has a caption bar with the program's icon and its caption"
 box_closed() { wayland_log | tail -n +"$box_line" | grep -q -- "-> xdg_toplevel@[0-9]*\.destroy()"; }
 box_line=$(grep -n 'set_title("nomer")' "$SCRATCH/program.log" | tail -n 1 | cut -d: -f1)
 press Return

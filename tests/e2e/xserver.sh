@@ -47,3 +47,21 @@ start_openbox() {
   wait_until 10 window_manager_running || fail "openbox did not start: $(cat "$SCRATCH/openbox.log")"
 }
 window_manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+# start_session_bus: a private D-Bus session bus, as a desktop session has (the desktops' window managers and
+# the accessibility bus need one), listening before this returns.
+start_session_bus() {
+  export DBUS_SESSION_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/bus
+  start_helper dbus.log dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS"
+  wait_until 10 test -S "$XDG_RUNTIME_DIR/bus" || fail "the session bus did not start: $(cat "$SCRATCH/dbus.log")"
+}
+
+# start_desktop_window_manager mutter|kwin: GNOME's or KDE's window manager on the current display, replacing
+# any other, managing windows before this returns; they start far slower than openbox.
+start_desktop_window_manager() {
+  case $1 in
+  mutter) start_helper mutter.log mutter --x11 --replace --sm-disable ;;
+  kwin) start_helper kwin.log kwin_x11 --replace ;;
+  esac
+  wait_until 60 window_manager_running || fail "$1 did not start: $(cat "$SCRATCH/$1.log")"
+}

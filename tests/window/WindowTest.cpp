@@ -7,7 +7,9 @@
 #include "tests/window/WindowDrivers.h"
 #include "ui/Unit1.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -137,7 +139,7 @@ private slots:
         AnswerNextMessageBox(seen);
         window.Button1->click();
         QVERIFY(seen.shown);
-        QCOMPARE(seen.modality, Qt::WindowModal);
+        QCOMPARE(seen.modality, Qt::ApplicationModal);
         QVERIFY(seen.transientParent != nullptr);
         QCOMPARE(seen.transientParent, window.windowHandle());
     }
@@ -192,6 +194,7 @@ private slots:
         QVERIFY(ShownWithNumber(window, "E82C3301"));
         QAccessibleInterface* picture = QAccessible::queryAccessibleInterface(window.Image1);
         QVERIFY(picture != nullptr);
+        QCOMPARE(picture->role(), QAccessible::Graphic);
         QCOMPARE(picture->text(QAccessible::Name), QString());
 
         window.Button1->click();
@@ -218,7 +221,7 @@ private slots:
         QCOMPARE(seen.title, QApplication::applicationDisplayName());
         QCOMPARE(seen.icon, QMessageBox::Critical);
         QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QCOMPARE(seen.modality, Qt::WindowModal);
+        QCOMPARE(seen.modality, Qt::ApplicationModal);
         QCOMPARE(seen.transientParent, window.windowHandle());
         QVERIFY(SamePixels(window.Image1->Picture(), ReferencePicture())); // the failed press drew nothing
 
@@ -239,7 +242,7 @@ private slots:
         QTest::mouseClick(window.Button2, Qt::LeftButton);
         QVERIFY(seen.shown);
         QCOMPARE(seen.offered, QStringLiteral("NOMER_C.JPG"));
-        QCOMPARE(seen.filters, QStringList{QStringLiteral("JPG (*.jpg)")});
+        QCOMPARE(seen.filters, QStringList{QStringLiteral("JPG (*.[jJ][pP][gG])")});
         QCOMPARE(seen.suffix, QStringLiteral("jpg"));
         QVERIFY(seen.saveMode);
         QVERIFY(!seen.asksBeforeReplacing);
@@ -269,6 +272,46 @@ private slots:
         // No part of the dialog stays on screen after it.
         for (QWidget* widget : QApplication::topLevelWidgets())
             QVERIFY2(widget == &window || !widget->isVisible(), qPrintable(widget->metaObject()->className()));
+    }
+
+    void TheSaveDialogListsJpegFilesInAnyCaseUnderOneEntry()
+    {
+        QTemporaryDir folder;
+        for (const char* name : {"NOMER_C.JPG", "old.jpg", "mixed.Jpg", "other.png", "jpg", "NOMER_C.JPEG"}) {
+            QFile file(folder.filePath(QString::fromLatin1(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        TForm1 window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QString title;
+        QStringList entries;
+        QStringList listed;
+        SaveDialogSeen seen;
+        AnswerNextSaveDialog(seen, [&](QFileDialog* dialog) {
+            title = dialog->windowTitle();
+            auto* entry = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            for (int index = 0; entry != nullptr && index < entry->count(); ++index)
+                entries << entry->itemText(index);
+            dialog->setDirectory(folder.path());
+            auto* view = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+            const auto names = [view] {
+                QStringList names;
+                for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+                    names << view->model()->index(row, 0, view->rootIndex()).data().toString();
+                names.sort();
+                return names;
+            };
+            QTRY_VERIFY(names().size() == 3);
+            listed = names();
+            dialog->reject();
+        });
+        QTest::mouseClick(window.Button2, Qt::LeftButton);
+        QCOMPARE(listed,
+                 (QStringList{QStringLiteral("NOMER_C.JPG"), QStringLiteral("mixed.Jpg"), QStringLiteral("old.jpg")}));
+        QCOMPARE(entries, QStringList{QStringLiteral("JPG")});
+        QCOMPARE(title, QFileDialog::tr("Save As"));
     }
 
     void AFileThatCannotBeCreatedShowsTheErrorBox()
