@@ -196,7 +196,8 @@ public:
     {
         stated_ = std::move(stated);
         hearing_.emplace(xcb_get_file_descriptor(connection_.get()), QSocketNotifier::Read);
-        QObject::connect(&*hearing_, &QSocketNotifier::activated, [this] { Heard(); });
+        // The notifier is the connection's context too: Qt 6.7 on refuses a connection without one.
+        QObject::connect(&*hearing_, &QSocketNotifier::activated, &*hearing_, [this] { Heard(); });
     }
 
 private:

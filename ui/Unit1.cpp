@@ -190,6 +190,17 @@ void TForm1::FormCreate()
     Image1->FillPicture();
 }
 
+void TForm1::changeEvent(QEvent* event)
+{
+    // Qt 6.8 asks a Wayland compositor to maximise even a window of fixed size, and the compositor obeys: the
+    // window asks for its own size back at once, once the state change has been taken in.
+    constexpr Qt::WindowStates enlarged = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (event->type() == QEvent::WindowStateChange && (windowState() & enlarged))
+        QMetaObject::invokeMethod(
+            this, [this, enlarged] { setWindowState(windowState() & ~enlarged); }, Qt::QueuedConnection);
+    QWidget::changeEvent(event);
+}
+
 void TForm1::Button1Click()
 {
     const nomer::SerialText text = serialSource_();

@@ -24,6 +24,9 @@ public:
     // Where the first button gets its number; tests put a failing source here.
     void SetSerialSource(nomer::SerialSource source) { serialSource_ = std::move(source); }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void ApplyFormDescription();
     void FormCreate();

@@ -140,28 +140,32 @@ press Return
 wait_until 5 box_closed || fail "the error box did not close on Return"
 
 # The window keeps its size whatever is asked of it: its maximise button (drawn by Qt at the caption's right)
-# changes nothing but the button. Weston's X11 backend moves the pointer by relative motion: line it up first.
+# leaves it as it was. Weston's X11 backend moves the pointer by relative motion: line it up first.
 xdotool mousemove 1279 1023
 xdotool mousemove 0 0
 xdotool mousemove $((picture_x + 355)) $((picture_y - 23))
-# Once the button's hover has been drawn, only the click changes the screen.
+# screen_settled FILE: two screenshots in a row are the same; the last is kept in FILE.
 screen_settled() {
   screen_shot "$SCRATCH/screen.png"
-  local previous=$SCRATCH/before.png
-  [ -f "$previous" ] && same_pixels "$previous" "$SCRATCH/screen.png" && return 0
-  mv "$SCRATCH/screen.png" "$previous"
+  [ -f "$1" ] && same_pixels "$1" "$SCRATCH/screen.png" && return 0
+  mv "$SCRATCH/screen.png" "$1"
   return 1
 }
+# Once the button's hover has been drawn, only the click changes the screen.
 rm -f "$SCRATCH/before.png"
-wait_until 5 screen_settled || fail "the screen does not settle"
+wait_until 5 screen_settled "$SCRATCH/before.png" || fail "the screen does not settle"
 xdotool click 1
-button_changed() {
-  screen_shot "$SCRATCH/screen.png"
-  CHANGED=$(changed_box "$SCRATCH/before.png" "$SCRATCH/screen.png")
-  [ -n "$CHANGED" ] && [ "${CHANGED%%+*}" != 0x0 ]
+# Qt 6.8 asks the compositor to maximise even a window of fixed size, and weston does for an instant: the
+# window asks for its own size back at once. Once the screen is still, at most the button looks otherwise.
+left_as_it_was() {
+  screen_settled "$SCRATCH/after.png" || return 1
+  CHANGED=$(changed_box "$SCRATCH/before.png" "$SCRATCH/after.png")
+  [ "$(blue_box "$SCRATCH/after.png")" = "$PICTURE_BOX" ] || return 1
+  [ -z "$CHANGED" ] || [ "${CHANGED%%+*}" = 0x0 ] && return 0
+  IFS=x+ read -r _ changed_height _ changed_y <<<"$CHANGED"
+  [ "$changed_height" -le 30 ] && [ "$changed_y" -lt "$picture_y" ]
 }
-wait_until 5 button_changed || fail "the maximise button did not react"
-IFS=x+ read -r changed_width changed_height _ changed_y <<<"$CHANGED"
-{ [ "$changed_height" -le 30 ] && [ "$changed_y" -lt "$picture_y" ]; } || fail "maximising changed $CHANGED"
-[ "$(blue_box "$SCRATCH/screen.png")" = "$PICTURE_BOX" ] || fail "maximising moved the picture to $(blue_box "$SCRATCH/screen.png")"
+rm -f "$SCRATCH/after.png"
+wait_until 10 left_as_it_was ||
+  fail "maximising changed ${CHANGED:-nothing}, the picture at $(blue_box "$SCRATCH/after.png")"
 pass "maximising leaves the window as it is"
