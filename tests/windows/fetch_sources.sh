@@ -34,6 +34,11 @@ for format in one-line deb822 none; do
     pass "no sources: nothing fetched"
     continue
   fi
+  if [ "$status" != 0 ] && grep -q '\.dsc.*404\|404.*\.dsc' "$setup/fetch.log"; then
+    # The index lists the source package but the mirror does not serve it: nothing the script can mend.
+    echo "SKIP: the mirror lists libjpeg-turbo's source package for $codename but serves no .dsc (404)"
+    exit 77
+  fi
   [ "$status" = 0 ] || fail "fetching with $format sources failed: $(cat "$setup/fetch.log")"
   [ "$(dpkg-parsechangelog -l "$setup/libjpeg-turbo/debian/changelog" -S Source 2>/dev/null)" = libjpeg-turbo ] ||
     fail "fetching with $format sources unpacked no libjpeg-turbo"
