@@ -297,13 +297,13 @@ private slots:
             dialog->setDirectory(folder.path());
             auto* view = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
             const auto names = [view] {
-                QStringList names;
+                QStringList shown;
                 for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
-                    names << view->model()->index(row, 0, view->rootIndex()).data().toString();
-                names.sort();
-                return names;
+                    shown << view->model()->index(row, 0, view->rootIndex()).data().toString();
+                shown.sort();
+                return shown;
             };
-            QTRY_VERIFY(names().size() == 3);
+            QVERIFY(QTest::qWaitFor([&] { return names().size() == 3; }, 5000));
             listed = names();
             dialog->reject();
         });
