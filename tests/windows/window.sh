@@ -68,11 +68,16 @@ xdotool windowactivate --sync "$WINDOW" 2>/dev/null || true
 wait_until 5 probe_is minimized 0 || fail "the window was not restored"
 wait_until 5 probe_is focus_id 102 || fail "after minimise and restore the focus is on $(probe focus_id), not Button2"
 pass "minimised and restored, the focus is back on Button2"
+# Under Wine 10 the restored window is sometimes not made the active one: openbox has not taken the first
+# activation, as if the restore were still under way. A user clicks the window (or its taskbar entry) again;
+# so does the test, until the window manager says it is active.
+window_is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$WINDOW" ]; }
+activated() { window_is_active || { xdotool windowactivate "$WINDOW" 2>/dev/null; false; }; }
+wait_until 10 activated || fail "the restored window cannot be made active"
 
 # Enter on the focused Button2 opens the save dialog; an ASCII name typed there saves the screen's picture.
 # The keys go where the X server's focus is: before Enter, the window must have it back (after a dialog closes
 # openbox hands it back in its own time) and Windows must have put it on Button2.
-window_is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$WINDOW" ]; }
 dialog_by_enter() {
   DIALOG=
   wait_until 10 window_is_active || fail "the window did not get the keyboard back"
