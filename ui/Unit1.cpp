@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QFont>
 #include <QGuiApplication>
+#include <QResizeEvent>
 #include <QScreen>
 
 TForm1* Form1 = nullptr;
@@ -134,6 +135,19 @@ void TForm1::FormCreate()
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     nomer::CenterOnScreen(frame, screen.width(), screen.height());
     Image1->FillPicture();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    // Once frozen the size holds against whatever resizes the window: another X client, with no window manager
+    // to keep the size hints, can ask for any size. It is asked back at once, before anything is painted or a
+    // backing store of that size is made.
+    if (const QSize frozen = minimumSize(); frozen == maximumSize() && event->size() != frozen) {
+        resize(frozen);
+        update();
+        return;
+    }
+    QWidget::resizeEvent(event);
 }
 
 void TForm1::Button1Click()

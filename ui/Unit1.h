@@ -23,6 +23,9 @@ public:
     // Where the first button gets its number; tests put a failing source here.
     void SetSerialSource(nomer::SerialSource source) { serialSource_ = std::move(source); }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void ApplyFormDescription();
     void FormCreate();

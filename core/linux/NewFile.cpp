@@ -38,12 +38,12 @@ void FlushFolder(int folder)
         ::fsync(directory.Get());
 }
 
-int WriteAll(int file, std::span<const std::uint8_t> bytes)
+int WriteAll(int file, std::span<const std::uint8_t> bytes, off_t at)
 {
     std::size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t count =
-            ::pwrite(file, bytes.data() + written, bytes.size() - written, static_cast<off_t>(written));
+            ::pwrite(file, bytes.data() + written, bytes.size() - written, at + static_cast<off_t>(written));
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
