@@ -65,11 +65,10 @@ bool OnPseudoFilesystem(int descriptor)
 {
     constexpr long ConfigfsMagic = 0x62656570;
     constexpr long FusectlMagic = 0x65735543;
-    constexpr long Pseudo[] = {PROC_SUPER_MAGIC,   SYSFS_MAGIC,     CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC,
-                               DEBUGFS_MAGIC,      TRACEFS_MAGIC,   SECURITYFS_MAGIC,   SELINUX_MAGIC,
-                               SMACK_MAGIC,        BPF_FS_MAGIC,    PSTOREFS_MAGIC,     EFIVARFS_MAGIC,
-                               BINFMTFS_MAGIC,     DEVPTS_SUPER_MAGIC, NSFS_MAGIC,      ConfigfsMagic,
-                               FusectlMagic};
+    constexpr long Pseudo[] = {
+        PROC_SUPER_MAGIC, SYSFS_MAGIC,        CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC, DEBUGFS_MAGIC,  TRACEFS_MAGIC,
+        SECURITYFS_MAGIC, SELINUX_MAGIC,      SMACK_MAGIC,        BPF_FS_MAGIC,        PSTOREFS_MAGIC, EFIVARFS_MAGIC,
+        BINFMTFS_MAGIC,   DEVPTS_SUPER_MAGIC, NSFS_MAGIC,         ConfigfsMagic,       FusectlMagic};
     struct statfs filesystem {};
     return ::fstatfs(descriptor, &filesystem) == 0 &&
            std::find(std::begin(Pseudo), std::end(Pseudo), static_cast<long>(filesystem.f_type)) != std::end(Pseudo);

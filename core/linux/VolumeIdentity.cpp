@@ -16,8 +16,8 @@
 #include <sys/statfs.h>
 
 #include <algorithm>
-#include <string>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace nomer {

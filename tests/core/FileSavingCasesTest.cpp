@@ -445,6 +445,14 @@ Fixture WithFlags(Fixture fixture, const std::string& flags)
     return fixture;
 }
 
+// Takes every free block of the filesystem at folder, in a file of its own there.
+void FillDisk(const fs::path& folder)
+{
+    const std::string filler = (folder / "filler").string();
+    RunCommand("dd if=/dev/zero of='" + filler + "' bs=64k 2>/dev/null; dd if=/dev/zero of='" + filler +
+               "' bs=512 oflag=append conv=notrunc 2>/dev/null; sync");
+}
+
 const std::string LongName = [] {
     std::string name;
     for (int letter = 0; letter < 127; ++letter)
@@ -504,6 +512,20 @@ std::vector<SaveCase> Cases()
         add("ANewFileTerminatedDuringTheFlush", {Need::Strace}, newFile, terminatedInFlush, Way::Untouched, terminated);
         add("AFileTerminatedDuringTheFlush", {Need::Strace}, ownFile, terminatedInFlush, Way::Untouched, terminated);
         add("AFileTerminatedDuringTheRename", {Need::Strace}, ownFile, terminatedInRename, Way::Untouched, terminated);
+        // Written in place on a full disk (a second link keeps it there): refused before any old byte changes, also
+        // where the filesystem reserves no space ahead (ntfs-3g).
+        if (filesystem != Filesystem::Vfat)
+            add(
+                "AFileWithASecondLinkOnAFullDisk", {},
+                [=](const fs::path& folder) {
+                    // An earlier picture, stored in clusters of its own (ntfs keeps a few bytes in the file record).
+                    Fixture fixture = ownFile(folder);
+                    WriteBytes(fixture.file, std::vector<std::uint8_t>(60000, 0x5A));
+                    fs::create_hard_link(fixture.file, folder / "second name.jpg");
+                    FillDisk(folder.parent_path());
+                    return fixture;
+                },
+                root, Way::Untouched, "Cannot write file \"{path}\". No space left on device");
         if (filesystem != Filesystem::Ext4)
             continue;
 
