@@ -493,4 +493,19 @@ TEST(SaveFile, ThroughASymbolicLinkTheFileItNamesGetsTheBytes)
     EXPECT_EQ(NamesIn((folder / L"links").wstring()), std::vector<std::wstring>{L"pic.jpg"});
 }
 
+// A file with a second link, so written in place, on a full drive: the save fails before any old byte changes.
+// full_drive.sh makes the drive (a small filesystem on the host, filled up), the file and its link, names the
+// folder in NOMER_TEST_FULL_FOLDER, and checks afterwards that the file's bytes are still the old ones.
+TEST(SaveFile, OnAFullDriveAFileWrittenInPlaceKeepsItsOldBytes)
+{
+    const char* full = std::getenv("NOMER_TEST_FULL_FOLDER");
+    if (full == nullptr)
+        GTEST_SKIP() << "run by full_drive.sh, which fills the drive";
+    const fs::path folder = nomer::Utf16FromUtf8(full);
+    const auto old = ReadBytes(folder / L"pic.jpg");
+    EXPECT_TRUE(SaveMessage(nomer::Utf8FromUtf16((folder / L"pic.jpg").wstring())).starts_with("Cannot write file"));
+    EXPECT_EQ(ReadBytes(folder / L"pic.jpg"), old);
+    EXPECT_EQ(NamesIn(folder.wstring()), (std::vector<std::wstring>{L"pic.jpg", L"second.jpg"}));
+}
+
 } // namespace
