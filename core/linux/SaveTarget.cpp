@@ -92,8 +92,6 @@ SaveTarget OpenTarget(const std::string& path)
         FailCreating(errno);
     if (target.name.empty() || target.name == "." || target.name == "..")
         FailCreating(EISDIR);
-    if (OnPseudoFilesystem(target.folder.Get()))
-        FailCreating(EINVAL);
 
     // The kernel follows the last component where it is a link, with its protections and its limit on links;
     // nothing but "there is nothing there" lets the save go on.
@@ -105,7 +103,10 @@ SaveTarget OpenTarget(const std::string& path)
         if (::fstatat(target.folder.Get(), target.name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT)
                 FailCreating(errno);
-            return target; // a new name
+            // A new name, where the kernel would take it only as one of its own files.
+            if (OnPseudoFilesystem(target.folder.Get()))
+                FailCreating(EINVAL);
+            return target;
         }
         // A link to a file that does not exist yet: the kernel creates that file through the link, as for a
         // shell's ">", and it is then replaced like any existing file.
