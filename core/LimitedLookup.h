@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace nomer {
 
@@ -21,14 +22,16 @@ public:
 
     // Runs lookup on a thread of its own and waits for its answer (or its exception) for at most the limit;
     // then throws the error "... Timed out", and the thread is left to finish. The next call takes that thread's
-    // answer instead of starting another, waiting for it within its own limit: however often it is called, at
-    // most one thread waits on a stalled device.
+    // answer instead of starting another, waiting for it within its own limit, and so do calls from other threads
+    // made while it runs: however often and from however many threads it is called, at most one thread waits on
+    // a stalled device.
     std::uint32_t Run(std::function<std::uint32_t()> lookup);
 
 private:
     struct Pending;
     std::chrono::milliseconds limit_;
-    std::shared_ptr<Pending> stalled_;
+    std::mutex mutex_;                 // guards current_
+    std::shared_ptr<Pending> current_; // the lookup still running, or finished and not yet taken
 };
 
 } // namespace nomer

@@ -13,11 +13,15 @@
 #include <QFileDialog>
 #include <QFont>
 #include <QGuiApplication>
+#include <QResizeEvent>
 #include <QScreen>
 
 TForm1* Form1 = nullptr;
 
 namespace {
+
+// The states in which a window manager or compositor sizes the window itself.
+constexpr Qt::WindowStates EnlargedStates = Qt::WindowMaximized | Qt::WindowFullScreen;
 
 QRect Geometry(const nomer::Control& control)
 {
@@ -194,11 +198,25 @@ void TForm1::changeEvent(QEvent* event)
 {
     // Qt 6.8 asks a Wayland compositor to maximise even a window of fixed size, and the compositor obeys: the
     // window asks for its own size back at once, once the state change has been taken in.
-    constexpr Qt::WindowStates enlarged = Qt::WindowMaximized | Qt::WindowFullScreen;
-    if (event->type() == QEvent::WindowStateChange && (windowState() & enlarged))
+    if (event->type() == QEvent::WindowStateChange && (windowState() & EnlargedStates))
         QMetaObject::invokeMethod(
-            this, [this, enlarged] { setWindowState(windowState() & ~enlarged); }, Qt::QueuedConnection);
+            this, [this] { setWindowState(windowState() & ~EnlargedStates); }, Qt::QueuedConnection);
     QWidget::changeEvent(event);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    // Once frozen the size holds against whatever resizes the window: another X client, with no window manager
+    // to keep the size hints, can ask for any size. It is asked back at once, before anything is painted or a
+    // backing store of that size is made. A maximised window must keep the compositor's size until it is
+    // restored (Wayland compositors disconnect a client that does otherwise): changeEvent restores it.
+    if (const QSize frozen = minimumSize();
+        frozen == maximumSize() && event->size() != frozen && !(windowState() & EnlargedStates)) {
+        resize(frozen);
+        update();
+        return;
+    }
+    QWidget::resizeEvent(event);
 }
 
 void TForm1::Button1Click()

@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <system_error>
@@ -20,16 +21,34 @@ namespace {
 // Writes the stream over the file's own contents: the file keeps its identity (owner, group, mode, ACLs,
 // attributes, flags, every hard link), which matters more here than atomicity. A failure part way leaves the
 // file damaged; it is reported like any failed write. Space and the file-size limit are asked for first, so
-// the common causes stop the save before the first byte is changed.
+// the common causes stop the save before the first byte is changed: where the filesystem can't reserve space
+// (ntfs-3g, FUSE), the part beyond the old end is written first and taken back if it does not fit.
 void WriteInPlace(int file, std::span<const std::uint8_t> bytes)
 {
     const auto size = static_cast<off_t>(bytes.size());
     if (rlimit limit{}; ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
                         static_cast<rlim_t>(size) > limit.rlim_cur)
         FailWriting(EFBIG);
-    if (size > 0 && ::fallocate(file, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
+    struct stat status = {};
+    if (::fstat(file, &status) != 0)
         FailWriting(errno);
-    if (const int error = WriteAll(file, bytes); error != 0)
+    const off_t oldSize = status.st_size;
+    std::span<const std::uint8_t> head = bytes;
+    if (size > 0 && ::fallocate(file, FALLOC_FL_KEEP_SIZE, 0, size) != 0) {
+        if (errno != EOPNOTSUPP && errno != ENOSYS)
+            FailWriting(errno);
+        if (size > oldSize) {
+            int error = WriteAll(file, bytes.subspan(static_cast<std::size_t>(oldSize)), oldSize);
+            if (error == 0 && ::fsync(file) != 0)
+                error = errno;
+            if (error != 0) {
+                (void)!::ftruncate(file, oldSize);
+                FailWriting(error);
+            }
+            head = bytes.first(static_cast<std::size_t>(oldSize));
+        }
+    }
+    if (const int error = WriteAll(file, head); error != 0)
         FailWriting(error);
     if (::ftruncate(file, size) != 0 || ::fsync(file) != 0)
         FailWriting(errno);

@@ -29,6 +29,7 @@ constexpr std::uint32_t MountIdRequestSize = 24; // the first version of the req
 // What is asked for, and what the answer's mask says was filled in.
 constexpr std::uint64_t StatmountMountBasic = 0x00000002u; // mountIdOld (Linux 6.8)
 constexpr std::uint64_t StatmountFsType = 0x00000020u;     // fsType (Linux 6.8)
+constexpr std::uint64_t StatmountMntOpts = 0x00000080u;    // mountOptions: the filesystem's own (Linux 6.11)
 constexpr std::uint64_t StatmountSbSource = 0x00000200u;   // sbSource (after 6.8; kernels without it leave
                                                            // it out of the answer's mask)
 

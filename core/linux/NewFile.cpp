@@ -38,12 +38,12 @@ void FlushFolder(int folder)
         ::fsync(directory.Get());
 }
 
-int WriteAll(int file, std::span<const std::uint8_t> bytes)
+int WriteAll(int file, std::span<const std::uint8_t> bytes, off_t at)
 {
     std::size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t count =
-            ::pwrite(file, bytes.data() + written, bytes.size() - written, static_cast<off_t>(written));
+            ::pwrite(file, bytes.data() + written, bytes.size() - written, at + static_cast<off_t>(written));
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
@@ -153,11 +153,39 @@ bool NewFile::TakeNewName(const std::string& name)
     return true;
 }
 
+// Exchanged with what has the name rather than renamed over it, so that what comes out can be looked at: a
+// regular file (the old one, or another save's) goes with the temporary name; a device, pipe, link or folder that
+// another process put there meanwhile goes back, and the save fails. A filesystem that can't exchange (ntfs-3g
+// and other FUSE filesystems, NFS) gets the plain rename, which replaces whatever has the name by then: only a
+// process that may change the folder can have put it there, and that one could as well remove it.
 void NewFile::TakePlaceOf(const std::string& name)
 {
     if (!pending_)
         TakeTemporaryName();
-    if (::renameat(folder_, pending_->Name().c_str(), folder_, name.c_str()) != 0)
+    const char* temporary = pending_->Name().c_str();
+    for (int attempt = 0; attempt < NameAttempts; ++attempt) {
+        if (::renameat2(folder_, temporary, folder_, name.c_str(), RENAME_EXCHANGE) == 0) {
+            if (!HoldsRegularFile(folder_, temporary)) {
+                // The pending name removes only a regular file, so what came out stays if it can't go back.
+                ::renameat2(folder_, temporary, folder_, name.c_str(), RENAME_EXCHANGE);
+                FailCreating(EINVAL);
+            }
+            pending_.reset(); // removes the old file
+            return;
+        }
+        if (errno != ENOENT)
+            break;
+        // Nothing has the name now (another save took it away): taken where nothing has it by then.
+        if (::renameat2(folder_, temporary, folder_, name.c_str(), RENAME_NOREPLACE) == 0) {
+            pending_->Forget();
+            return;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    if (errno != EINVAL && errno != ENOSYS)
+        FailWriting(errno);
+    if (::renameat(folder_, temporary, folder_, name.c_str()) != 0)
         FailWriting(errno);
     pending_->Forget();
 }

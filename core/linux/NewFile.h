@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include <sys/types.h>
+
 namespace nomer {
 
 // The new file while it is made: unnamed in the folder where the filesystem allows it (nothing of it can then
@@ -42,7 +44,7 @@ bool FolderKeepsEveryName(int folder);
 // Flushes the folder's entries to the disk, where the folder allows it.
 void FlushFolder(int folder);
 
-// Writes all the bytes at the start of the file; returns 0 or the error.
-int WriteAll(int file, std::span<const std::uint8_t> bytes);
+// Writes all the bytes into the file from offset at; returns 0 or the error.
+int WriteAll(int file, std::span<const std::uint8_t> bytes, off_t at = 0);
 
 } // namespace nomer

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -30,11 +31,11 @@ HandlerState state;
 std::mutex stateTurn;
 static_assert(std::atomic<int>::is_always_lock_free, "the handler reads it");
 
-// Async-signal-safe only: unlinkat, sigaction and raise.
+// Async-signal-safe only: fstatat, unlinkat, sigaction and raise.
 extern "C" void RemovePendingName(int signal)
 {
     const int savedErrno = errno;
-    if (const int folder = state.folder.exchange(-1); folder >= 0)
+    if (const int folder = state.folder.exchange(-1); folder >= 0 && HoldsRegularFile(folder, state.name))
         ::unlinkat(folder, state.name, 0);
     // The program's own action for the signal (the default: the end of the program) takes it on return.
     for (int index = 0; index < SignalCount; ++index)
@@ -59,7 +60,14 @@ void PendingName::Forget()
 
 void PendingName::Removal::operator()() const
 {
-    ::unlinkat(folder, name->c_str(), 0);
+    if (HoldsRegularFile(folder, name->c_str()))
+        ::unlinkat(folder, name->c_str(), 0);
+}
+
+bool HoldsRegularFile(int folder, const char* name)
+{
+    struct stat status = {};
+    return ::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode);
 }
 
 PendingName::SignalCover::SignalCover(int folder, const std::string& name)

@@ -47,6 +47,10 @@ private:
     RemoveUnlessKept<Removal> removal_;
 };
 
+// Whether the name holds a regular file: the only thing a pending name's removal takes away, so that a device,
+// pipe or link another process put at the name meanwhile stays. Async-signal-safe.
+bool HoldsRegularFile(int folder, const char* name);
+
 // A fresh temporary name: short and never derived from the target's, so any valid target name can be saved.
 std::string TemporaryName();
 

@@ -6,6 +6,7 @@
 
 #include <blkid/blkid.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -93,6 +94,7 @@ std::optional<MountLine> ParseMountLine(std::string_view line)
     const auto separator = std::find(fields.begin() + std::min<std::size_t>(fields.size(), 6), fields.end(), "-");
     if (fields.size() < 6 || fields.end() - separator < 3)
         return std::nullopt;
+    const std::string_view options = fields.end() - separator > 3 ? separator[3] : std::string_view();
     MountLine parsed;
     unsigned int major = 0;
     unsigned int minor = 0;
@@ -104,7 +106,7 @@ std::optional<MountLine> ParseMountLine(std::string_view line)
         std::from_chars(numbers.data() + colon + 1, numbers.data() + numbers.size(), minor).ec != std::errc())
         return std::nullopt;
     parsed.deviceNumber = makedev(major, minor);
-    parsed.entry = MountEntry{Unescaped(separator[1]), Unescaped(separator[2])};
+    parsed.entry = MountEntry{Unescaped(separator[1]), Unescaped(separator[2]), Unescaped(options)};
     return parsed;
 }
 
@@ -116,7 +118,7 @@ std::optional<MountEntry> StatmountEntry(std::uint64_t uniqueId, std::optional<s
     alignas(kernel::Statmount) std::array<char, sizeof(kernel::Statmount) + 4096> buffer{};
     const kernel::MountIdRequest request{kernel::MountIdRequestSize, 0, uniqueId,
                                          kernel::StatmountMountBasic | kernel::StatmountFsType |
-                                             kernel::StatmountSbSource};
+                                             kernel::StatmountSbSource | kernel::StatmountMntOpts};
     if (::syscall(kernel::StatmountSyscall, &request, buffer.data(), buffer.size(), 0) != 0)
         return std::nullopt;
     kernel::Statmount answer;
@@ -128,10 +130,16 @@ std::optional<MountEntry> StatmountEntry(std::uint64_t uniqueId, std::optional<s
         const char* strings = buffer.data() + sizeof answer;
         return std::string(strings + offset, ::strnlen(strings + offset, buffer.size() - sizeof answer - offset));
     };
-    if ((answer.mask & wanted) != wanted || answer.fsType >= buffer.size() - sizeof answer ||
-        answer.sbSource >= buffer.size() - sizeof answer)
+    const std::size_t room = buffer.size() - sizeof answer;
+    if ((answer.mask & wanted) != wanted || answer.fsType >= room || answer.sbSource >= room)
         return std::nullopt;
-    return MountEntry{text(answer.fsType), text(answer.sbSource)};
+    MountEntry entry{text(answer.fsType), text(answer.sbSource), {}};
+    // Whoever mounted a FUSE filesystem is in its options; a kernel that leaves them out has the table tell them.
+    if ((answer.mask & kernel::StatmountMntOpts) && answer.mountOptions < room)
+        entry.options = text(answer.mountOptions);
+    else if (entry.type.starts_with("fuse"))
+        return std::nullopt;
+    return entry;
 }
 
 } // namespace
@@ -182,6 +190,7 @@ RootMount FindRootMount(const std::string& root, const std::string& mountInfo)
         if (auto entry = StatmountEntry(status.stx_mnt_id, key.mountId)) {
             mount.type = std::move(entry->type);
             mount.source = std::move(entry->source);
+            mount.options = std::move(entry->options);
             return mount;
         }
         // Without statmount the table is searched by the older ID, which only another statx tells.
@@ -194,6 +203,7 @@ RootMount FindRootMount(const std::string& root, const std::string& mountInfo)
     if (auto entry = FindMountEntry(mountInfo, key)) {
         mount.type = std::move(entry->type);
         mount.source = std::move(entry->source);
+        mount.options = std::move(entry->options);
     }
     return mount;
 }
@@ -215,15 +225,45 @@ bool RootMount::ReachesLayersBelow() const
     return type == "overlay";
 }
 
+bool RootMount::LivesOnDevice() const
+{
+    if (major(deviceNumber) != 0 || type == "btrfs")
+        return true;
+    if (!type.starts_with("fuse"))
+        return false;
+    // The kernel writes the mounter's user ID into a FUSE mount's options; fusermount, through which users mount,
+    // puts theirs there.
+    for (std::size_t start = 0; start <= options.size();) {
+        const std::size_t end = std::min(options.find(',', start), options.size());
+        if (std::string_view(options).substr(start, end - start) == "user_id=0")
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+FileDescriptor OpenNodeWithoutLinks(const std::string& path)
+{
+    open_how how{};
+    how.flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    FileDescriptor node(static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how)));
+    if (!node.IsOpen() && errno == ENOSYS)
+        node.Reset(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    return node;
+}
+
 std::optional<BlockDevice> FindBlockDevice(const RootMount& mount)
 {
     if (major(mount.deviceNumber) != 0)
         return DeviceOfNumber(mount.deviceNumber);
-    // A source is only text the mounter chose: "tmpfs", "server:/export", or a path to anything at all.
-    if (!mount.source.starts_with('/'))
+    // A source is only text the mounter chose: "tmpfs", "server:/export", or a path to anything at all. It is
+    // believed only where a privileged mounter chose it, and only as the node it names itself.
+    if (!mount.LivesOnDevice() || !mount.source.starts_with('/'))
         return std::nullopt;
+    const FileDescriptor node = OpenNodeWithoutLinks(mount.source);
     struct stat status = {};
-    if (::stat(mount.source.c_str(), &status) != 0 || !S_ISBLK(status.st_mode))
+    if (!node.IsOpen() || ::fstat(node.Get(), &status) != 0 || !S_ISBLK(status.st_mode))
         return std::nullopt;
     return BlockDevice{status.st_rdev, mount.source};
 }

@@ -3,6 +3,8 @@
 // The first step towards drive C:'s number: which mount holds "/" as the kernel sees it for this process, what
 // filesystem the kernel mounted there, and which block device holds it.
 
+#include "core/linux/FileDescriptor.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,6 +26,7 @@ struct RootMount {
     // From root's entry in the mount table; empty where no entry was found.
     std::string type;
     std::string source;
+    std::string options; // the filesystem's own options ("user_id=0,group_id=0,..." for FUSE)
 
     // Whether the kernel itself answers for this filesystem from memory: a kernel filesystem on a block device,
     // btrfs, or one that lives in memory; not FUSE, not a network filesystem, not an unknown one.
@@ -31,6 +34,10 @@ struct RootMount {
     // Whether opening its top folder or asking its statfs goes on to the filesystems it is stacked on (overlayfs:
     // a lower layer alone, or an upper layer, may be FUSE or a network filesystem that does not answer).
     bool ReachesLayersBelow() const;
+    // Whether the filesystem lives on a block device: one with a device number of its own, btrfs (whose mounts
+    // only privileged processes make), or a FUSE filesystem that root mounted. A FUSE mount's source is text its
+    // mounter chose, and a tmpfs's names nothing it reads.
+    bool LivesOnDevice() const;
 };
 
 // statx of root (its device number, its mount's ID), then the mount's type and source from statmount, or where
@@ -47,15 +54,20 @@ struct MountKey {
 struct MountEntry {
     std::string type;
     std::string source;
+    std::string options;
 };
 
 // The entry of the mount table file that matches the key: by mount ID the one entry with that ID, read no
 // further; by device number the last one.
 std::optional<MountEntry> FindMountEntry(const std::string& mountInfo, const MountKey& key);
 
-// The block device that holds the mount: the device number where its major is not 0; otherwise the mount's
-// source, taken only when it is a block device. Looking at the source may wait on whatever filesystem its path
-// crosses.
+// The block device that holds the mount: the device number where its major is not 0; otherwise, where the
+// filesystem LivesOnDevice, the mount's source, taken only when it is a block device node reached without
+// following links. Looking at the source may wait on whatever filesystem its path crosses.
 std::optional<BlockDevice> FindBlockDevice(const RootMount& mount);
+
+// The node at path as an O_PATH descriptor, which opens nothing of a device, reached without following any link
+// (only its last component on kernels before openat2); not open where that fails.
+FileDescriptor OpenNodeWithoutLinks(const std::string& path);
 
 } // namespace nomer

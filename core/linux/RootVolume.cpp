@@ -32,8 +32,8 @@ std::optional<std::uint32_t> SerialFromKernel(const SystemPaths& paths, const Ro
             return *serial;
         return SerialFromStatfs(paths.root);
     }
-    // A filesystem in memory has no device to ask, and its ID is in memory too.
-    if (major(mount.deviceNumber) == 0 && !mount.source.starts_with('/'))
+    // A filesystem that lives on no device has none to ask, and its ID is in memory too.
+    if (!mount.LivesOnDevice())
         return SerialFromStatfs(paths.root);
     return std::nullopt;
 }
@@ -44,13 +44,15 @@ std::uint32_t RootVolumeSerial(const SystemPaths& paths, LimitedLookup& slowSour
 {
     const RootMount mount = FindRootMount(paths.root, paths.mountInfo);
     const bool inMemory = mount.AnswersFromMemory();
-    // A stacked filesystem answers from memory too, but reaching it may wait on a layer below: on the thread.
-    const bool stacked = mount.ReachesLayersBelow();
-    if (inMemory && !stacked)
+    // A stacked filesystem answers from memory too, but reaching it may wait on a layer below: on the thread. So
+    // may one of unknown type (no statmount, no mount table), which may be anything, FUSE included; the kernel is
+    // still asked first there, as it answers any user alike.
+    const bool onThread = mount.ReachesLayersBelow() || mount.type.empty();
+    if (inMemory && !onThread)
         if (const auto serial = SerialFromKernel(paths, mount))
             return *serial;
-    return slowSources.Run([paths, mount, inMemory, stacked] {
-        if (inMemory && stacked)
+    return slowSources.Run([paths, mount, onThread] {
+        if (onThread)
             if (const auto serial = SerialFromKernel(paths, mount))
                 return *serial;
         return SerialFromDevice(paths, mount);

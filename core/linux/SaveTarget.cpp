@@ -3,9 +3,12 @@
 #include "core/linux/SaveFailure.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sched.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace nomer {
@@ -55,6 +58,22 @@ void Locate(SaveTarget& target)
     target.located = true;
 }
 
+// The kernel's own interfaces shown as files: writing one changes the system (a hostname, a setting, a cgroup's
+// limits), whatever a failure says afterwards. Told apart by their filesystem's type; configfs and fusectl
+// have no name in the installed headers.
+bool OnPseudoFilesystem(int descriptor)
+{
+    constexpr long ConfigfsMagic = 0x62656570;
+    constexpr long FusectlMagic = 0x65735543;
+    constexpr long Pseudo[] = {
+        PROC_SUPER_MAGIC, SYSFS_MAGIC,        CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC, DEBUGFS_MAGIC,  TRACEFS_MAGIC,
+        SECURITYFS_MAGIC, SELINUX_MAGIC,      SMACK_MAGIC,        BPF_FS_MAGIC,        PSTOREFS_MAGIC, EFIVARFS_MAGIC,
+        BINFMTFS_MAGIC,   DEVPTS_SUPER_MAGIC, NSFS_MAGIC,         ConfigfsMagic,       FusectlMagic};
+    struct statfs filesystem = {};
+    return ::fstatfs(descriptor, &filesystem) == 0 &&
+           std::find(std::begin(Pseudo), std::end(Pseudo), static_cast<long>(filesystem.f_type)) != std::end(Pseudo);
+}
+
 } // namespace
 
 bool IsSameFile(const struct stat& one, const struct stat& other)
@@ -84,7 +103,10 @@ SaveTarget OpenTarget(const std::string& path)
         if (::fstatat(target.folder.Get(), target.name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT)
                 FailCreating(errno);
-            return target; // a new name
+            // A new name, where the kernel would take it only as one of its own files.
+            if (OnPseudoFilesystem(target.folder.Get()))
+                FailCreating(EINVAL);
+            return target;
         }
         // A link to a file that does not exist yet: the kernel creates that file through the link, as for a
         // shell's ">", and it is then replaced like any existing file.
@@ -94,8 +116,9 @@ SaveTarget OpenTarget(const std::string& path)
             FailCreating(errno);
         if (S_ISDIR(status.st_mode))
             FailCreating(EISDIR);
-        // Devices, pipes and sockets are no place for a picture, and renaming over one would remove it.
-        if (!S_ISREG(status.st_mode))
+        // Devices, pipes and sockets are no place for a picture, and renaming over one would remove it; nor are
+        // the kernel's files, reached through a link from elsewhere.
+        if (!S_ISREG(status.st_mode) || OnPseudoFilesystem(reached.Get()))
             FailCreating(EINVAL);
     }
     OpenExisting(target);

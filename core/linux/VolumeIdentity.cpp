@@ -9,12 +9,15 @@
 #include <fcntl.h>
 #include <libudev.h>
 #include <linux/btrfs.h>
+#include <linux/magic.h>
 #include <linux/msdos_fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace nomer {
@@ -118,7 +121,10 @@ std::optional<VolumeIdentity> KernelIdentity(const std::string& root, const std:
     FileDescriptor directory(::open(root.c_str(), ReadOnlyFlags | O_DIRECTORY));
     if (!directory.IsOpen())
         return std::nullopt;
-    if (type == "vfat" || type == "msdos") {
+    // Where the type is unknown (no statmount, no /proc) each filesystem's own question is asked in turn: the
+    // others refuse it.
+    const bool unknown = type.empty();
+    if (unknown || type == "vfat" || type == "msdos") {
         // The driver's copy of the boot sector's serial, written as libblkid writes it: 1234-ABCD.
         std::uint32_t serial = 0;
         if (::ioctl(directory.Get(), FAT_IOCTL_GET_VOLUME_ID, &serial) == 0) {
@@ -128,13 +134,14 @@ std::optional<VolumeIdentity> KernelIdentity(const std::string& root, const std:
         }
         // The generic answer holds the same four bytes in the boot sector's (little-endian) order, which would
         // read as another number: the device is asked instead.
-        return std::nullopt;
+        if (!unknown)
+            return std::nullopt;
     }
-    if (type == "btrfs") {
+    if (unknown || type == "btrfs") {
         // btrfs answers FS_IOC_GETFSUUID with nothing, but tells its fsid to anyone.
         btrfs_ioctl_fs_info_args info{};
         if (::ioctl(directory.Get(), BTRFS_IOC_FS_INFO, &info) == 0)
-            return VolumeIdentity{type, UuidText(info.fsid, sizeof info.fsid)};
+            return VolumeIdentity{"btrfs", UuidText(info.fsid, sizeof info.fsid)};
     }
     kernel::FsUuid uuid{};
     if (::ioctl(directory.Get(), kernel::GetFsUuid, &uuid) != 0 || uuid.length > sizeof uuid.uuid)
@@ -152,16 +159,25 @@ ProbeResult ProbeVolumeIdentity(const std::string& path, const std::string& moun
 
 ProbeResult ProbeBlockDevice(const BlockDevice& device, const std::string& mountedType)
 {
-    // Opening some devices does something (a watchdog starts, a tape rewinds): look before opening, and look
-    // again at what was opened, in case the path changed in between.
-    const auto isThatDevice = [&](const struct stat& status) {
-        return S_ISBLK(status.st_mode) && status.st_rdev == device.deviceNumber;
-    };
-    struct stat status = {};
-    if (device.devicePath.empty() || ::stat(device.devicePath.c_str(), &status) != 0 || !isThatDevice(status))
+    // Opening some devices does something (a watchdog starts, a tape rewinds): the node is found once, without
+    // opening anything, and only the very inode seen to be that block device is opened, through the kernel's
+    // record of that descriptor. A path resolved twice could lead somewhere else the second time.
+    if (device.devicePath.empty())
         return {ProbeStatus::CannotOpen, {}};
-    FileDescriptor file(::open(device.devicePath.c_str(), ReadOnlyFlags));
-    if (!file.IsOpen() || ::fstat(file.Get(), &status) != 0 || !isThatDevice(status))
+    const FileDescriptor node = OpenNodeWithoutLinks(device.devicePath);
+    struct stat status = {};
+    if (!node.IsOpen() || ::fstat(node.Get(), &status) != 0 || !S_ISBLK(status.st_mode) ||
+        status.st_rdev != device.deviceNumber)
+        return {ProbeStatus::CannotOpen, {}};
+    // The record is read through a folder seen to be procfs: in a chroot "/proc" may be anyone's folder of links.
+    const FileDescriptor records(::open("/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct statfs filesystem = {};
+    if (!records.IsOpen() || ::fstatfs(records.Get(), &filesystem) != 0 || filesystem.f_type != PROC_SUPER_MAGIC)
+        return {ProbeStatus::CannotOpen, {}};
+    FileDescriptor file(::openat(records.Get(), std::to_string(node.Get()).c_str(), ReadOnlyFlags));
+    struct stat opened = {};
+    if (!file.IsOpen() || ::fstat(file.Get(), &opened) != 0 || opened.st_dev != status.st_dev ||
+        opened.st_ino != status.st_ino)
         return {ProbeStatus::CannotOpen, {}};
     return ProbeOpenVolume(file, mountedType);
 }

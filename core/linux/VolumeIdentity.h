@@ -23,14 +23,16 @@ struct ProbeResult {
 
 // The identity the kernel holds for the filesystem mounted at root, asked of the kernel alone: the FAT serial of
 // vfat, btrfs's fsid, otherwise FS_IOC_GETFSUUID. A UUID of zeros comes back as an identity without a UUID.
-// Nothing where the kernel has no answer. Any user may ask; no device is read. Call it only for a root whose
-// mount AnswersFromMemory: opening a FUSE or network root asks its daemon or server.
+// Nothing where the kernel has no answer. Any user may ask; no device is read. An empty type (unknown) asks each
+// question in turn. Call it on the window's thread only for a root whose mount AnswersFromMemory: opening a FUSE
+// or network root asks its daemon or server.
 std::optional<VolumeIdentity> KernelIdentity(const std::string& root, const std::string& type);
 
 // TYPE and UUID as libblkid reads them from a device or an image file, opened read-only. Where it finds more
 // than one filesystem (a stale signature beside the real one), mountedType, the type the kernel mounted, picks.
 ProbeResult ProbeVolumeIdentity(const std::string& path, const std::string& mountedType = {});
-// The same from a block device, opened only if its path still names that very block device.
+// The same from a block device: its node reached without links, and opened only as the very inode seen to be
+// that block device (through /proc/self/fd; nothing without procfs).
 ProbeResult ProbeBlockDevice(const BlockDevice& device, const std::string& mountedType = {});
 // ID_FS_TYPE and ID_FS_UUID of udev's record of the block device, through libudev.
 std::optional<VolumeIdentity> ReadUdevIdentity(dev_t deviceNumber);

@@ -153,8 +153,8 @@ Existing OpenExisting(const WinFileCalls& calls, const std::wstring& target)
     return existing;
 }
 
-// The whole stream, cut to its length and made durable.
-void WriteWhole(const WinFileCalls& calls, File& file, std::span<const std::uint8_t> bytes)
+// The bytes written at the file's present position, in chunks WriteFile takes.
+void WriteChunks(const WinFileCalls& calls, File& file, std::span<const std::uint8_t> bytes)
 {
     for (std::size_t written = 0; written < bytes.size();) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 30));
@@ -165,9 +165,67 @@ void WriteWhole(const WinFileCalls& calls, File& file, std::span<const std::uint
             Fail(Failure::Write, ERROR_WRITE_FAULT);
         written += count;
     }
+}
+
+void MoveTo(File& file, std::uint64_t offset)
+{
+    LARGE_INTEGER position{};
+    position.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(file.Get(), position, nullptr, FILE_BEGIN))
+        Fail(Failure::Write, GetLastError());
+}
+
+// Cut to the present position and made durable.
+void Finish(const WinFileCalls& calls, File& file)
+{
     if (!calls.setEndOfFile(file.Get()) || !calls.flushFileBuffers(file.Get()))
         Fail(Failure::Write, GetLastError());
     CloseChecked(file);
+}
+
+// The whole stream, cut to its length and made durable.
+void WriteWhole(const WinFileCalls& calls, File& file, std::span<const std::uint8_t> bytes)
+{
+    WriteChunks(calls, file, bytes);
+    Finish(calls, file);
+}
+
+// Written over the old bytes, keeping the file's identity and links. A full disk stops it before the first old
+// byte changes: the space is asked for first, and the part beyond the old end is written before the rest (a
+// filesystem may grant an allocation it can't keep, as Wine's drives on Linux do), then taken back if it does not
+// fit.
+void WriteInPlace(const WinFileCalls& calls, File& file, std::span<const std::uint8_t> bytes)
+{
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.Get(), &size))
+        Fail(Failure::Write, GetLastError());
+    const auto oldSize = static_cast<std::uint64_t>(size.QuadPart);
+    std::span<const std::uint8_t> head = bytes;
+    if (bytes.size() > oldSize) {
+        try {
+            FILE_ALLOCATION_INFO allocation{};
+            allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(bytes.size());
+            if (!SetFileInformationByHandle(file.Get(), FileAllocationInfo, &allocation, sizeof allocation) &&
+                GetLastError() == ERROR_DISK_FULL)
+                Fail(Failure::Write, ERROR_DISK_FULL);
+            MoveTo(file, oldSize);
+            WriteChunks(calls, file, bytes.subspan(static_cast<std::size_t>(oldSize)));
+            if (!calls.flushFileBuffers(file.Get()))
+                Fail(Failure::Write, GetLastError());
+        } catch (const Failure&) {
+            // Back to the old length: the old bytes were never touched.
+            LARGE_INTEGER position{};
+            position.QuadPart = static_cast<LONGLONG>(oldSize);
+            if (SetFilePointerEx(file.Get(), position, nullptr, FILE_BEGIN))
+                calls.setEndOfFile(file.Get());
+            throw;
+        }
+        head = bytes.first(static_cast<std::size_t>(oldSize));
+    }
+    MoveTo(file, 0);
+    WriteChunks(calls, file, head);
+    MoveTo(file, bytes.size());
+    Finish(calls, file);
 }
 
 // 18 characters, so that the name fits wherever the target's does.
@@ -265,13 +323,13 @@ void Save(const WinFileCalls& calls, const std::wstring& given, std::span<const 
     const std::wstring& target = resolved.path;
     Existing existing = OpenExisting(calls, target);
     if (existing.inPlace)
-        return WriteWhole(calls, existing.file, bytes);
+        return WriteInPlace(calls, existing.file, bytes);
 
     const Temporary made = CreateTemporary(calls, FolderOf(target));
     if (made.handle == INVALID_HANDLE_VALUE) {
         // A folder that takes no new file still lets an existing one be written where it is.
         if (existing.file.IsOpen() && made.error == ERROR_ACCESS_DENIED)
-            return WriteWhole(calls, existing.file, bytes);
+            return WriteInPlace(calls, existing.file, bytes);
         Fail(Failure::Create, made.error);
     }
     OwnName temporary(calls, made.path);

@@ -21,6 +21,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -108,6 +109,7 @@ struct Fixture {
     std::vector<fs::path> otherNames;            // hard links that must show what the file holds
     std::shared_ptr<nomer::FileDescriptor> held; // kept open while the case runs
     std::vector<fs::path> decoys;                // files that must keep their old bytes and their one link
+    fs::path swappedIn = {};                     // put at the file's name while the save waits; it keeps the name
 };
 
 // Who saves, and under which limits.
@@ -118,6 +120,7 @@ struct Saver {
     bool ignoresFileSizeSignal = true;   // as the program does from its start
     std::string injection = {};          // strace's "-e inject=" for the saving thread; empty: not traced
     std::vector<long> terminatedIn = {}; // SIGTERM comes while the saving thread waits in one of these calls
+    bool swapsInstead = false;           // instead, the fixture's swappedIn takes the file's name meanwhile
     bool forgedProc = false;             // /proc/self/fd/* lead to the first decoy, in a mount namespace of its own
 };
 
@@ -328,11 +331,17 @@ std::string SaveAs(const Saver& saver, const Fixture& fixture)
         };
         if (saver.terminatedIn.empty())
             return;
-        if (WaitFor(waitsInOne))
-            ::kill(child, SIGTERM);
+        if (WaitFor(waitsInOne)) {
+            if (saver.swapsInstead)
+                fs::rename(fixture.swappedIn, fixture.file);
+            else
+                ::kill(child, SIGTERM);
+        }
         // The ending child's traced thread waits for strace, which would hold it for the rest of the delay: strace
-        // is stopped once the other thread has gone, which it does only as the process ends.
-        WaitFor([&] { return ProcNumber(child, "status", "Threads:") < 2; });
+        // is stopped once the other thread has gone, which it does only as the process ends. A swap's child goes
+        // on once strace lets its call go.
+        if (!saver.swapsInstead)
+            WaitFor([&] { return ProcNumber(child, "status", "Threads:") < 2; });
         if (const pid_t tracerId = static_cast<pid_t>(std::atol(tracer.c_str())); tracerId > 0)
             ::kill(tracerId, SIGTERM);
     };
@@ -445,6 +454,14 @@ Fixture WithFlags(Fixture fixture, const std::string& flags)
     return fixture;
 }
 
+// Takes every free block of the filesystem at folder, in a file of its own there.
+void FillDisk(const fs::path& folder)
+{
+    const std::string filler = (folder / "filler").string();
+    RunCommand("dd if=/dev/zero of='" + filler + "' bs=64k 2>/dev/null; dd if=/dev/zero of='" + filler +
+               "' bs=512 oflag=append conv=notrunc 2>/dev/null; sync");
+}
+
 const std::string LongName = [] {
     std::string name;
     for (int letter = 0; letter < 127; ++letter)
@@ -467,6 +484,7 @@ std::vector<SaveCase> Cases()
     const std::string renameHeld = "rename,renameat,renameat2:delay_enter=90000000";
     const std::vector<long> renames = {SYS_rename, SYS_renameat, SYS_renameat2};
     const Saver terminatedInRename{.injection = renameHeld, .terminatedIn = renames};
+    const Saver swappedInRename{.injection = renameHeld, .terminatedIn = renames, .swapsInstead = true};
     const Saver terminatedInFlush{.injection = "fsync:delay_enter=90000000", .terminatedIn = {SYS_fsync}};
     const Saver forgedProc{.forgedProc = true};
     // The kernel refuses to link by the descriptor itself, as before Linux 6.10 for unprivileged processes.
@@ -504,6 +522,38 @@ std::vector<SaveCase> Cases()
         add("ANewFileTerminatedDuringTheFlush", {Need::Strace}, newFile, terminatedInFlush, Way::Untouched, terminated);
         add("AFileTerminatedDuringTheFlush", {Need::Strace}, ownFile, terminatedInFlush, Way::Untouched, terminated);
         add("AFileTerminatedDuringTheRename", {Need::Strace}, ownFile, terminatedInRename, Way::Untouched, terminated);
+        // A device node, a pipe or a link another process puts at the name while the rename waits is never
+        // replaced: it keeps the name, and the save fails.
+        if (filesystem == Filesystem::Ext4) {
+            const std::map<std::string, std::function<void(const fs::path&)>> swaps = {
+                {"ADeviceNode", [](const fs::path& made) { ::mknod(made.c_str(), S_IFCHR | 0666, ::makedev(1, 3)); }},
+                {"APipe", [](const fs::path& made) { ::mkfifo(made.c_str(), 0666); }},
+                {"ALink", [](const fs::path& made) { fs::create_symlink("decoy.jpg", made); }}};
+            for (const auto& [what, make] : swaps)
+                add(
+                    what + "SwappedInDuringTheRename", {Need::Strace},
+                    [=](const fs::path& folder) {
+                        Fixture fixture = WithDecoy(ownFile(folder), folder);
+                        fixture.swappedIn = folder.parent_path() / "swapped";
+                        make(fixture.swappedIn);
+                        return fixture;
+                    },
+                    swappedInRename, Way::Untouched, "Cannot create file \"{path}\". Invalid argument");
+        }
+        // Written in place on a full disk (a second link keeps it there): refused before any old byte changes, also
+        // where the filesystem reserves no space ahead (ntfs-3g).
+        if (filesystem != Filesystem::Vfat)
+            add(
+                "AFileWithASecondLinkOnAFullDisk", {},
+                [=](const fs::path& folder) {
+                    // An earlier picture, stored in clusters of its own (ntfs keeps a few bytes in the file record).
+                    Fixture fixture = ownFile(folder);
+                    WriteBytes(fixture.file, std::vector<std::uint8_t>(60000, 0x5A));
+                    fs::create_hard_link(fixture.file, folder / "second name.jpg");
+                    FillDisk(folder.parent_path());
+                    return fixture;
+                },
+                root, Way::Untouched, "Cannot write file \"{path}\". No space left on device");
         if (filesystem != Filesystem::Ext4)
             continue;
 
@@ -718,6 +768,9 @@ TEST_P(SaveFileCase, KeepsTheFileWhole)
     const Fixture fixture = saveCase.prepare(caseFolder);
     const FileState before = StateOf(fixture.file);
     const std::set<std::string> namesBefore = Names(fixture.folder);
+    struct stat swapped = {};
+    if (!fixture.swappedIn.empty())
+        ASSERT_EQ(::lstat(fixture.swappedIn.c_str(), &swapped), 0);
 
     const std::string answer = SaveAs(saveCase.saver, fixture);
     if (answer.starts_with("skip: "))
@@ -728,6 +781,13 @@ TEST_P(SaveFileCase, KeepsTheFileWhole)
         EXPECT_EQ(StateOf(decoy).status.st_nlink, 1u) << decoy;
     }
 
+    if (!fixture.swappedIn.empty()) {
+        struct stat now = {};
+        ASSERT_EQ(::lstat(fixture.file.c_str(), &now), 0);
+        EXPECT_TRUE(now.st_dev == swapped.st_dev && now.st_ino == swapped.st_ino) << "what was swapped in stays";
+        EXPECT_EQ(Names(fixture.folder), namesBefore) << "the folder holds nothing else";
+        return;
+    }
     const FileState after = StateOf(fixture.file);
     std::set<std::string> expectedNames = namesBefore;
     if (saveCase.way == Way::Created)

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <functional>
+#include <sched.h>
 #include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -143,6 +144,39 @@ TEST(SaveFile, EachFailureIsReportedAndLeavesEverythingAsItWas)
         << "no temporary file is left";
     EXPECT_EQ(ReadBytes(folder / "existing.jpg"), std::vector<std::uint8_t>(OldContent.begin(), OldContent.end()));
     EXPECT_EQ(ReadBytes(folder / "read-only.jpg"), std::vector<std::uint8_t>(OldContent.begin(), OldContent.end()));
+}
+
+// The kernel's own files (procfs counts them as regular files) are no place for a picture: a save there would
+// change the system before it failed. Root's save into the hostname, directly or through a link, in a UTS
+// namespace of its own: refused, and the hostname stays.
+TEST(SaveFile, TheKernelsOwnFilesAreRefusedWithNothingWritten)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a hostname of its own needs root";
+    ScratchFolder folder;
+    const auto link = (folder / "link.jpg").string();
+    fs::create_symlink("/proc/sys/kernel/hostname", link);
+    const std::string hostname = "nomer-test";
+    const auto answer = RunInChild([&] {
+        if (::unshare(CLONE_NEWUTS) != 0 || ::sethostname(hostname.data(), hostname.size()) != 0)
+            return std::string("skip: no UTS namespace here");
+        std::string answers;
+        for (const std::string& path :
+             {std::string("/proc/sys/kernel/hostname"), link, std::string("/proc/sys/NOMER_C.JPG")})
+            answers += SaveError(path) + "\n";
+        char now[256] = {};
+        ::gethostname(now, sizeof now - 1);
+        return answers + "hostname " + now;
+    });
+    if (answer.starts_with("skip: "))
+        GTEST_SKIP() << answer;
+    EXPECT_EQ(answer, "Cannot create file \"/proc/sys/kernel/hostname\". Invalid argument\n"
+                      "Cannot create file \"" +
+                          link +
+                          "\". Invalid argument\n"
+                          "Cannot create file \"/proc/sys/NOMER_C.JPG\". Invalid argument\n"
+                          "hostname " +
+                          hostname);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "core/LimitedLookup.h"
 #include "core/SerialNumber.h"
+#include "core/linux/FileDescriptor.h"
+#include "core/linux/KernelInterfaces.h"
 #include "core/linux/RootVolume.h"
 #include "core/linux/StatfsSerial.h"
 #include "core/linux/VolumeIdentity.h"
@@ -22,8 +24,16 @@
 #include <thread>
 #include <vector>
 
+#include <fstream>
+
 #include <grp.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/inotify.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 
 #include <sys/mount.h>
@@ -111,34 +121,56 @@ protected:
     if (!skipped_.empty())                                                                                             \
         GTEST_SKIP() << skipped_;
 
-// A FUSE root has an anonymous device number (major 0) and no identity of its own: its mount entry's source
-// counts only when it is a block device; a FIFO, a regular file or a plain word is never opened, and then
-// nothing can be read.
-TEST_F(RootVolumeMounts, AFuseRootTakesItsMountSourceOnlyWhenThatIsABlockDevice)
+// Lets nobody's user mount FUSE filesystems in this mount namespace, as a system that allows users to does: a
+// /dev/fuse anyone may open, and a fuse.conf that allows allow_root.
+void LetUsersMountFuse(const std::string& folder)
 {
-    if (RunCommand("command -v fusefat >/dev/null") != 0)
-        GTEST_SKIP() << "fusefat (package fusefat) is not installed";
+    const auto node = folder + "/fuse";
+    const auto conf = folder + "/fuse.conf";
+    WriteTextFile(conf, "user_allow_other\n");
+    if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(10, 229)) != 0 || ::chmod(node.c_str(), 0666) != 0)
+        throw SkipInChild{std::string("mknod /dev/fuse refused: ") + std::strerror(errno)};
+    MountOrSkip("mount --bind '" + node + "' /dev/fuse && mount --bind '" + conf + "' /etc/fuse.conf");
+}
+
+// A FUSE root has an anonymous device number (major 0) and no identity of its own: its mount entry's source
+// counts only when root mounted it (a user's fusermount mount names whatever its user chose) and it is a block
+// device; a FIFO, a regular file or a plain word is never opened, and then nothing can be read.
+TEST_F(RootVolumeMounts, AFuseRootTakesItsMountSourceOnlyWhenRootMountedItOnABlockDevice)
+{
+    if (RunCommand("command -v fusefat >/dev/null && command -v setpriv >/dev/null") != 0)
+        GTEST_SKIP() << "fusefat (package fusefat) or setpriv is not installed";
     const auto fifo = (scratch_ / "fifo").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const auto volume = Folder(scratch_ / "volume");
+    // Any FAT image serves, its serial is never read here; the user's copy is one the user may read.
+    const auto image = (scratch_ / "fat32.img").string();
+    std::filesystem::copy_file(Image("fat32.img"), image);
+    ::chmod(image.c_str(), 0644);
+    const std::string asNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
     const struct {
         const char* what;
         std::function<std::string()> source;
+        bool byUser;
         std::string serial;
     } cases[] = {
-        {"a word", [] { return std::string("passthrough"); }, NoIdentity},
-        {"a FIFO", [&] { return fifo; }, NoIdentity},
-        {"an image file", [&] { return Image("ext4.img"); }, NoIdentity},
-        {"a block device", [&] { return LoopDeviceOf(volume); }, nomer::FormatVolumeSerial(Ext4Serial)},
+        {"a word", [] { return std::string("passthrough"); }, false, NoIdentity},
+        {"a FIFO", [&] { return fifo; }, false, NoIdentity},
+        {"an image file", [&] { return Image("ext4.img"); }, false, NoIdentity},
+        {"a block device", [&] { return LoopDeviceOf(volume); }, false, nomer::FormatVolumeSerial(Ext4Serial)},
+        {"a block device named by a user's mount", [&] { return LoopDeviceOf(volume); }, true, NoIdentity},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const auto folder = Folder(scratch_ / "root");
+        ::chown(folder.c_str(), c.byUser ? 65534 : 0, c.byUser ? 65534 : 0);
         const auto answer = Answer([&] {
             MountOrSkip("mount -o loop,ro '" + Image("ext4.img") + "' '" + volume + "'");
-            // fusefat names its mount as told; any FAT image serves, its serial is never read here.
-            MountOrSkip("fusefat -o ro,fsname='" + c.source() + "' '" + Image("fat32.img") + "' '" + folder +
-                        "' >/dev/null");
+            if (c.byUser)
+                LetUsersMountFuse(Folder(scratch_ / "fuse"));
+            MountOrSkip((c.byUser ? asNobody : std::string()) + "fusefat -o ro," +
+                        (c.byUser ? "allow_root" : "allow_other") + ",fsname='" + c.source() + "' '" + image + "' '" +
+                        folder + "' >/dev/null");
             const FuseUnmount unmount{folder};
             return LookUp(folder);
         });
@@ -176,35 +208,167 @@ TEST_F(RootVolumeMounts, AMountOverRootLeavesTheProcesssRootAndItsNumber)
     }
 }
 
+// Runs body in a child that has dropped root for nobody's user and group.
+std::string AsUnprivilegedUser(const std::function<std::string()>& body)
+{
+    return RunInChild([&] {
+        constexpr uid_t Nobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(Nobody, Nobody, Nobody) != 0 ||
+            ::setresuid(Nobody, Nobody, Nobody) != 0)
+            return std::string("error: cannot drop privileges: ") + std::strerror(errno);
+        return body();
+    });
+}
+
+// What an older kernel lacks, played by a seccomp filter that refuses it with the error such a kernel gives:
+// statmount (Linux 6.8) with ENOSYS, or one ioctl request with ENOTTY.
+struct Refusal {
+    long systemCall;
+    std::optional<unsigned long> ioctlRequest;
+};
+const Refusal NoStatmount{nomer::kernel::StatmountSyscall, std::nullopt};
+const Refusal NoFsUuid{SYS_ioctl, nomer::kernel::GetFsUuid};
+
+void Refuse(const Refusal& refusal)
+{
+    const auto error = static_cast<std::uint32_t>(refusal.ioctlRequest ? ENOTTY : ENOSYS);
+    const auto request = static_cast<std::uint32_t>(refusal.ioctlRequest.value_or(0));
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(refusal.systemCall), 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        // The request's low half; with none, every call is refused.
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, request, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, refusal.ioctlRequest ? SECCOMP_RET_ALLOW : SECCOMP_RET_ERRNO | error),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | error),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        throw SkipInChild{std::string("seccomp refused: ") + std::strerror(errno)};
+}
+
 // A chroot's "/" is whatever folder it names: the volume's top or any folder inside it. Without /sys in it, the
-// device's node is found by its number under /dev.
+// device's node is found by its number under /dev. Without /proc on a kernel without statmount nothing tells the
+// mount's type: the kernel's identity is still asked first, and every user gets root's number.
 TEST_F(RootVolumeMounts, AChrootIntoAVolumeGivesThatVolumesNumberFromAnyOfItsFolders)
 {
     const struct {
         std::string inside;
         std::vector<std::string> systemFolders;
+        bool withoutStatmount;
     } cases[] = {
-        {"", {"proc", "sys", "dev"}},
-        {"inner/folder", {"proc", "sys", "dev"}},
-        {"inner/folder", {"proc", "dev"}},
+        {"", {"proc", "sys", "dev"}, false},
+        {"inner/folder", {"proc", "sys", "dev"}, false},
+        {"inner/folder", {"proc", "dev"}, false},
+        {"inner/folder", {"sys", "dev"}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("chroot into the volume's /" + c.inside + " with " + std::to_string(c.systemFolders.size()) +
-                     " system folders");
+                     " system folders" + (c.withoutStatmount ? ", statmount refused" : ""));
         const auto volume = Folder(scratch_ / "volume");
         const auto answer = Answer([&] {
             MountOrSkip("mount -o loop '" + Image("ext4.img") + "' '" + volume + "'");
             const auto root = std::filesystem::path(volume) / c.inside;
             std::filesystem::remove_all(root / "sys");
+            std::filesystem::remove_all(root / "proc");
             for (const auto& system : c.systemFolders)
                 Mount("/" + system, Folder(root / system), nullptr, MS_BIND | MS_REC);
             if (::chroot(root.c_str()) != 0 || ::chdir("/") != 0)
                 throw SkipInChild{std::string("chroot refused: ") + std::strerror(errno)};
-            return nomer::DriveCSerialText();
+            if (c.withoutStatmount)
+                Refuse(NoStatmount);
+            return nomer::DriveCSerialText() + ", a user " + AsUnprivilegedUser(nomer::DriveCSerialText);
         });
         SKIP_WHERE_REFUSED();
-        EXPECT_EQ(answer, nomer::FormatVolumeSerial(Ext4Serial));
+        EXPECT_EQ(answer, nomer::FormatVolumeSerial(Ext4Serial) + ", a user " + nomer::FormatVolumeSerial(Ext4Serial));
     }
+}
+
+// A tmpfs whose source names a block device lives on no device: on a kernel without FS_IOC_GETFSUUID its number
+// is its kernel's filesystem ID, never that device's.
+TEST_F(RootVolumeMounts, ATmpfsWhoseSourceNamesABlockDeviceIsNeverReadAsThatDevice)
+{
+    const auto volume = Folder(scratch_ / "volume");
+    const auto folder = Folder(scratch_ / "root");
+    const auto answer = Answer([&] {
+        MountOrSkip("mount -o loop,ro '" + Image("ext4.img") + "' '" + volume + "'");
+        Mount(LoopDeviceOf(volume), folder, "tmpfs", 0);
+        Refuse(NoFsUuid);
+        return SerialOfFolder(folder);
+    });
+    SKIP_WHERE_REFUSED();
+    EXPECT_EQ(answer, StatfsFold);
+}
+
+// The device's node swapped for a link to a character device between the lookup's finding it and its opening it
+// (held there by strace): only the inode seen to be the block device is opened, the character device never.
+TEST_F(RootVolumeMounts, ADeviceNodeSwappedForALinkIsNeverOpenedThroughIt)
+{
+    if (RunCommand("command -v strace >/dev/null") != 0)
+        GTEST_SKIP() << "strace is not installed";
+    const auto volume = Folder(scratch_ / "volume");
+    const auto node = (scratch_ / "disk").string();
+    const auto character = (scratch_ / "character").string();
+    ASSERT_EQ(::mknod(character.c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);
+    const nomer::FileDescriptor watch(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+    ASSERT_GE(::inotify_add_watch(watch.Get(), character.c_str(), IN_OPEN), 0);
+    int ready[2];
+    int go[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(go, O_CLOEXEC), 0);
+    const auto answer = RunInPrivateMountNamespace(
+        [&] {
+            MountOrSkip("mount -o loop,ro '" + Image("ext4.img") + "' '" + volume + "'");
+            struct stat device = {};
+            if (::stat(LoopDeviceOf(volume).c_str(), &device) != 0 ||
+                ::mknod(node.c_str(), S_IFBLK | 0600, device.st_rdev) != 0)
+                return std::string("error: no node");
+            char word = 0;
+            if (::write(ready[1], "r", 1) != 1 || ::read(go[0], &word, 1) != 1)
+                return std::string("error: the tracer did not start");
+            const auto probe = nomer::ProbeBlockDevice({device.st_rdev, node}, "ext4");
+            return probe.status == nomer::ProbeStatus::Found ? probe.identity.uuid : std::string("not read");
+        },
+        60,
+        [&](pid_t child) {
+            char word = 0;
+            if (::read(ready[0], &word, 1) != 1)
+                return;
+            // The first open after the node was found is held until the link has taken its place.
+            const std::string tracer = CommandOutput("strace -qq -o /dev/null -p " + std::to_string(child) +
+                                                     " -e inject=openat:delay_enter=60000000:when=1 >/dev/null 2>&1 "
+                                                     "& echo $!");
+            const auto waitFor = [](const std::function<bool()>& condition) {
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (!condition() && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            };
+            const auto status = [&](const std::string& file, const std::string& label) {
+                std::ifstream stream("/proc/" + std::to_string(child) + "/" + file);
+                for (std::string line; std::getline(stream, line);)
+                    if (line.starts_with(label))
+                        return line.substr(label.size());
+                return std::string();
+            };
+            waitFor([&] { return std::atol(status("status", "TracerPid:").c_str()) > 0; });
+            (void)!::write(go[1], "g", 1);
+            waitFor([&] { return status("syscall", "").starts_with(std::to_string(SYS_openat) + " "); });
+            const auto link = (scratch_ / "link").string();
+            ::symlink(character.c_str(), link.c_str());
+            ::rename(link.c_str(), node.c_str());
+            ::kill(static_cast<pid_t>(std::atol(tracer.c_str())), SIGTERM);
+        });
+    for (const int descriptor : {ready[0], ready[1], go[0], go[1]})
+        ::close(descriptor);
+    if (answer.starts_with("skip: "))
+        GTEST_SKIP() << answer;
+    inotify_event event{};
+    EXPECT_LT(::read(watch.Get(), &event, sizeof event), 0) << "the character device was opened";
+    EXPECT_EQ(answer, "3f2504e0-4f89-41d3-9a0c-0305e82c3301");
 }
 
 // udev's record is read through libudev only where udev runs, and before the device itself: any user can read it.
@@ -235,18 +399,6 @@ TEST_F(RootVolumeMounts, UdevsRecordComesBeforeTheDevice)
     SKIP_WHERE_REFUSED();
     EXPECT_EQ(answer, "no udev: nothing; the device: ext4 3f2504e0-4f89-41d3-9a0c-0305e82c3301; udev: vfat 1111-2222; "
                       "no path: vfat 1111-2222; udev and the device: vfat 1111-2222");
-}
-
-// Runs body in a child that has dropped root for nobody's user and group.
-std::string AsUnprivilegedUser(const std::function<std::string()>& body)
-{
-    return RunInChild([&] {
-        constexpr uid_t Nobody = 65534;
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(Nobody, Nobody, Nobody) != 0 ||
-            ::setresuid(Nobody, Nobody, Nobody) != 0)
-            return std::string("error: cannot drop privileges: ") + std::strerror(errno);
-        return body();
-    });
 }
 
 struct VolumeCase {

@@ -11,8 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -250,6 +254,40 @@ TEST(LimitedLookup, GivesUpAtTheLimitAndKeepsOnlyOneLookupWaiting)
     EXPECT_EQ(message([]() -> std::uint32_t { throw nomer::Error("failed"); }), "failed");
     ::close(channel[0]);
     ::close(channel[1]);
+}
+
+// Presses from several threads at once, through copies of one reader: while the lookup waits on a stalled
+// device every call waits for that one, and none starts another. The device answers at the end, so that no
+// lookup is left waiting.
+TEST(LimitedLookup, CallsFromManyThreadsShareTheOneLookupThatWaits)
+{
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    nomer::LimitedLookup lookup;
+    std::atomic<int> started = 0;
+    std::vector<std::string> answers(8);
+    std::vector<std::thread> callers;
+    for (std::size_t caller = 0; caller < answers.size(); ++caller)
+        callers.emplace_back([&, caller] {
+            try {
+                answers[caller] = nomer::FormatVolumeSerial(lookup.Run([&] {
+                    ++started;
+                    std::uint8_t byte = 0;
+                    return ::read(channel[0], &byte, 1) == 1 ? std::uint32_t{byte} : 0u;
+                }));
+            } catch (const nomer::Error& error) {
+                answers[caller] = error.what();
+            }
+        });
+    for (auto& caller : callers)
+        caller.join();
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(answers, std::vector<std::string>(answers.size(), "Cannot read the serial number of drive C:\\. "
+                                                                "Timed out: the volume did not answer in time"));
+    ASSERT_EQ(::write(channel[1], "\x2a", 1), 1);
+    EXPECT_EQ(nomer::FormatVolumeSerial(lookup.Run([] { return 7u; })), "0000002A");
+    ::close(channel[1]); // any other lookup reads the end and finishes
+    ::close(channel[0]);
 }
 
 } // namespace

@@ -19,6 +19,19 @@ pass "the snowflake icon"
 wait_for_picture "$SCRATCH/blank.ppm" || fail "the picture is not plain blue before any press"
 pass "blank picture"
 
+# Another X client resizes the window far beyond its frozen size, with no window manager in between to hold the
+# size hints: the window takes its size back, shows its picture, and its memory stays as it was.
+client_size() { xwininfo -id "$WINDOW" | awk '/^  Width:/ {w=$2} /^  Height:/ {h=$2} END {print w "x" h}'; }
+resident_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$PROGRAM_PID/status"; }
+frozen_size_back() { [ "$(client_size)" = "${CLIENT_WIDTH}x${CLIENT_HEIGHT}" ] && picture_is "$SCRATCH/blank.ppm"; }
+memory_before=$(resident_kib)
+xdotool windowsize "$WINDOW" 65535 65535
+wait_until 5 frozen_size_back || fail "after a resize to 65535x65535 the window is $(client_size)"
+memory_after=$(resident_kib)
+[ "$memory_after" -lt $((memory_before + 65536)) ] ||
+  fail "the resize took $(((memory_after - memory_before) / 1024)) MiB"
+pass "a resize to 65535x65535 by another client: back at ${CLIENT_WIDTH}x${CLIENT_HEIGHT}, memory $memory_before -> $memory_after KiB"
+
 serial=$(expected_serial)
 "$RENDER_NUMBER" "$SCRATCH/number.ppm" "$serial"
 click "$BUTTON1_X" "$BUTTON1_Y"

@@ -90,10 +90,11 @@ std::string Expected(const nomer::Error& error)
 }
 
 // Saves and returns the error's message, or "" when the save succeeded.
-std::string SaveMessage(const std::string& path, const nomer::WinFileCalls& calls = {})
+std::string SaveMessage(const std::string& path, const nomer::WinFileCalls& calls = {},
+                        const std::vector<std::uint8_t>& bytes = Picture)
 {
     try {
-        nomer::SaveFile(path, Picture, calls);
+        nomer::SaveFile(path, bytes, calls);
         return {};
     } catch (const nomer::Error& error) {
         return error.what();
@@ -491,6 +492,24 @@ TEST(SaveFile, ThroughASymbolicLinkTheFileItNamesGetsTheBytes)
     EXPECT_EQ(ReadBytes(folder / L"links" / L"pic.jpg"), Picture);
     EXPECT_EQ(NamesIn((folder / L"real").wstring()), std::vector<std::wstring>{L"pic.jpg"});
     EXPECT_EQ(NamesIn((folder / L"links").wstring()), std::vector<std::wstring>{L"pic.jpg"});
+}
+
+// A file with a second link, so written in place, on a full drive: the save fails before any old byte changes.
+// full_drive.sh makes the drive (a small filesystem on the host, filled up), the file and its link, names the
+// folder in NOMER_TEST_FULL_FOLDER, and checks afterwards that the file's bytes are still the old ones.
+TEST(SaveFile, OnAFullDriveAFileWrittenInPlaceKeepsItsOldBytes)
+{
+    const char* full = std::getenv("NOMER_TEST_FULL_FOLDER");
+    if (full == nullptr)
+        GTEST_SKIP() << "run by full_drive.sh, which fills the drive";
+    const fs::path folder = nomer::Utf16FromUtf8(full);
+    const auto old = ReadBytes(folder / L"pic.jpg");
+    // Larger than the old picture: its end needs space the drive no longer has.
+    const std::vector<std::uint8_t> larger(old.size() * 2, 0xA5);
+    EXPECT_TRUE(SaveMessage(nomer::Utf8FromUtf16((folder / L"pic.jpg").wstring()), {}, larger)
+                    .starts_with("Cannot write file"));
+    EXPECT_EQ(ReadBytes(folder / L"pic.jpg"), old);
+    EXPECT_EQ(NamesIn(folder.wstring()), (std::vector<std::wstring>{L"filler", L"pic.jpg", L"second.jpg"}));
 }
 
 } // namespace
