@@ -769,8 +769,9 @@ TEST_P(SaveFileCase, KeepsTheFileWhole)
     const FileState before = StateOf(fixture.file);
     const std::set<std::string> namesBefore = Names(fixture.folder);
     struct stat swapped = {};
-    if (!fixture.swappedIn.empty())
+    if (!fixture.swappedIn.empty()) {
         ASSERT_EQ(::lstat(fixture.swappedIn.c_str(), &swapped), 0);
+    }
 
     const std::string answer = SaveAs(saveCase.saver, fixture);
     if (answer.starts_with("skip: "))
