@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace nomer {
 
@@ -101,17 +102,30 @@ void PendingName::SignalCover::Uncover()
     state.folder.store(-1);
 }
 
+namespace {
+
+constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::string_view TemporaryPrefix = ".nomer-";
+constexpr std::size_t TemporaryLetters = 8;
+
+} // namespace
+
 std::string TemporaryName()
 {
-    static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char random[8] = {};
+    unsigned char random[TemporaryLetters] = {};
     if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
         for (auto& byte : random)
             byte = static_cast<unsigned char>(std::rand());
-    std::string name = ".nomer-";
+    std::string name(TemporaryPrefix);
     for (const unsigned char byte : random)
         name.push_back(Letters[byte % (sizeof Letters - 1)]);
     return name;
+}
+
+bool IsTemporaryName(const std::string& name)
+{
+    return name.size() == TemporaryPrefix.size() + TemporaryLetters && name.starts_with(TemporaryPrefix) &&
+           name.find_first_not_of(Letters, TemporaryPrefix.size()) == std::string::npos;
 }
 
 } // namespace nomer

@@ -54,4 +54,7 @@ bool HoldsRegularFile(int folder, const char* name);
 // A fresh temporary name: short and never derived from the target's, so any valid target name can be saved.
 std::string TemporaryName();
 
+// Whether the name is one that TemporaryName makes.
+bool IsTemporaryName(const std::string& name);
+
 } // namespace nomer

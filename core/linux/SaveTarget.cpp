@@ -1,5 +1,6 @@
 #include "core/linux/SaveTarget.h"
 
+#include "core/linux/PendingName.h"
 #include "core/linux/SaveFailure.h"
 
 #include <fcntl.h>
@@ -34,28 +35,36 @@ std::string NameOf(const std::string& path)
 // Finds the folder and name that hold the opened file. Reached through a link, the file's own name comes from
 // the kernel's record of the descriptor in /proc, believed only where it leads back to the very same file; a
 // forged or missing /proc, or a name that moved, leaves the file unlocated (it is then written where it is).
-void Locate(SaveTarget& target)
+// False where another save has replaced the file meanwhile: the name (not a link) holds another file now, or
+// the file waits under that save's temporary name to be removed.
+bool Locate(SaveTarget& target)
 {
     struct stat own = {};
-    if (::fstatat(target.folder.Get(), target.name.c_str(), &own, AT_SYMLINK_NOFOLLOW) == 0 &&
-        IsSameFile(own, target.status)) {
-        target.located = true;
-        return;
+    if (::fstatat(target.folder.Get(), target.name.c_str(), &own, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (IsSameFile(own, target.status)) {
+            target.located = true;
+            return true;
+        }
+        if (!S_ISLNK(own.st_mode))
+            return false;
     }
     std::string path(PATH_MAX, '\0');
     const std::string self = "/proc/self/fd/" + std::to_string(target.file.Get());
     const ssize_t length = ::readlink(self.c_str(), path.data(), path.size());
     if (length <= 0 || static_cast<std::size_t>(length) >= path.size() || path[0] != '/')
-        return;
+        return true;
     path.resize(static_cast<std::size_t>(length));
-    FileDescriptor folder(::open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     const std::string name = NameOf(path);
+    if (IsTemporaryName(name))
+        return false;
+    FileDescriptor folder(::open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!folder.IsOpen() || ::fstatat(folder.Get(), name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0 ||
         !IsSameFile(own, target.status))
-        return;
+        return true;
     target.folder = std::move(folder);
     target.name = name;
     target.located = true;
+    return true;
 }
 
 // The kernel's own interfaces shown as files: writing one changes the system (a hostname, a setting, a cgroup's
@@ -141,13 +150,13 @@ void OpenExisting(SaveTarget& target)
             FailCreating(errno);
         if (!S_ISREG(target.status.st_mode))
             FailCreating(EINVAL);
-        if (target.status.st_nlink != 0)
+        // Still replaced after every attempt: written where it is.
+        if (target.status.st_nlink != 0 && (Locate(target) || attempt == ReplacedFileAttempts))
             break;
         if (attempt == ReplacedFileAttempts)
             FailCreating(ENOENT);
         ::sched_yield(); // the renaming thread finishes its rename
     }
-    Locate(target);
 }
 
 } // namespace nomer

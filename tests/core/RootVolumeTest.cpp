@@ -222,12 +222,26 @@ TEST_F(DeviceNodes, ABlockDeviceIsOpenedOnlyWhenItsPathStillNamesThatDevice)
         EXPECT_EQ(nomer::ProbeBlockDevice({Disk, path}).status, ProbeStatus::CannotOpen) << path;
 }
 
+// The stalled device of the lookup tests: a pipe that a lookup reads. Its writing end closes on every way out
+// of a test, failed assertions included, so that no lookup is left waiting on it when the process ends.
+struct StalledDevice {
+    int ends[2] = {-1, -1};
+    StalledDevice() { EXPECT_EQ(::pipe(ends), 0); }
+    ~StalledDevice()
+    {
+        ::close(ends[1]); // a lookup still reading gets the end and finishes
+        ::close(ends[0]);
+    }
+    StalledDevice(const StalledDevice&) = delete;
+    StalledDevice& operator=(const StalledDevice&) = delete;
+};
+
 // A lookup that hangs: the call gives up at the limit with the error; the next calls wait for that same lookup
 // rather than start another, and the first after it ends takes its answer; the one after that looks afresh.
 TEST(LimitedLookup, GivesUpAtTheLimitAndKeepsOnlyOneLookupWaiting)
 {
-    int channel[2];
-    ASSERT_EQ(::pipe(channel), 0);
+    const StalledDevice device;
+    const int(&channel)[2] = device.ends;
     nomer::LimitedLookup lookup;
     const auto message = [&](std::function<std::uint32_t()> body) {
         try {
@@ -252,8 +266,6 @@ TEST(LimitedLookup, GivesUpAtTheLimitAndKeepsOnlyOneLookupWaiting)
     EXPECT_EQ(message([] { return 7u; }), "0000002A");
     EXPECT_EQ(message([] { return 7u; }), "00000007");
     EXPECT_EQ(message([]() -> std::uint32_t { throw nomer::Error("failed"); }), "failed");
-    ::close(channel[0]);
-    ::close(channel[1]);
 }
 
 // Presses from several threads at once, through copies of one reader: while the lookup waits on a stalled
@@ -261,8 +273,8 @@ TEST(LimitedLookup, GivesUpAtTheLimitAndKeepsOnlyOneLookupWaiting)
 // lookup is left waiting.
 TEST(LimitedLookup, CallsFromManyThreadsShareTheOneLookupThatWaits)
 {
-    int channel[2];
-    ASSERT_EQ(::pipe(channel), 0);
+    const StalledDevice device;
+    const int(&channel)[2] = device.ends;
     nomer::LimitedLookup lookup;
     std::atomic<int> started = 0;
     std::vector<std::string> answers(8);
@@ -286,8 +298,6 @@ TEST(LimitedLookup, CallsFromManyThreadsShareTheOneLookupThatWaits)
                                                                 "Timed out: the volume did not answer in time"));
     ASSERT_EQ(::write(channel[1], "\x2a", 1), 1);
     EXPECT_EQ(nomer::FormatVolumeSerial(lookup.Run([] { return 7u; })), "0000002A");
-    ::close(channel[1]); // any other lookup reads the end and finishes
-    ::close(channel[0]);
 }
 
 } // namespace
