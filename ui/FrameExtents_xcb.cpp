@@ -188,7 +188,10 @@ public:
         xcb_flush(connection_.get());
         // Without an answer in time the property may still hold an earlier answer for this window.
         WaitForFrameExtents(connection_.get(), window_, atoms_, deadline_);
-        return StatedFrame();
+        // No frame at all is no estimate: mutter 48 answers zeros before the window appears and states its
+        // frame only once it has framed the window.
+        const std::optional<QMargins> frame = StatedFrame();
+        return frame && !frame->isNull() ? frame : std::nullopt;
     }
 
     // Heard on the program's own event loop: the window manager states the frame when it takes the window on.

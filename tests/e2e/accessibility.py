@@ -16,6 +16,12 @@ def program_objects(pid):
             yield from walk(application)
 
 
+def role_name(node):
+    # The same role, number 43, is "push button" to the at-spi2-core of Debian 12 and "button" to Debian 13's:
+    # one name for both, so that the tests read the role, not the library's wording.
+    return "push button" if node.getRole() == pyatspi.ROLE_PUSH_BUTTON else node.getRoleName()
+
+
 def walk(node):
     yield node
     for child in node:
@@ -28,7 +34,7 @@ def main():
     if command == "tree":
         for node in program_objects(pid):
             focused = node.getState().contains(pyatspi.STATE_FOCUSED)
-            print(f"{node.getRoleName()}\t{node.name}\t{'focused' if focused else ''}")
+            print(f"{role_name(node)}\t{node.name}\t{'focused' if focused else ''}")
         return
     buttons = [node for node in program_objects(pid)
                if node.getRole() == pyatspi.ROLE_PUSH_BUTTON and node.name == sys.argv[3]]
@@ -37,7 +43,7 @@ def main():
 
     def heard(event):
         if event.source.get_process_id() == pid:
-            print(f"{event.source.getRoleName()}\t{event.source.name}", flush=True)
+            print(f"{role_name(event.source)}\t{event.source.name}", flush=True)
 
     pyatspi.Registry.registerEventListener(heard, "object:property-change:accessible-name")
     GLib.timeout_add(100, lambda: buttons[0].queryAction().doAction(0) and False)

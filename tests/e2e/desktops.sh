@@ -1,7 +1,7 @@
 # Under the desktops people use, GNOME's mutter and KDE's KWin on X11, at one and two device pixels per designed
-# pixel: the window centred by the frame the window manager states (mutter answers the program's request before
-# the window appears; KWin states its frame only once it has taken the window on, and the program centres it
-# again then); the keys, the save dialog and the error box as under openbox. Each case on a fresh server with
+# pixel: the window centred by the frame the window manager states (mutter 43 answers the program's request
+# before the window appears, mutter 48 answers it with no frame; mutter 48 and KWin state their frame only once
+# they have taken the window on, and the program centres it again then); the keys, the save dialog and the error box as under openbox. Each case on a fresh server with
 # its own session bus.
 source "$(dirname "$0")/lib.sh"
 

@@ -59,3 +59,17 @@ the first answer after the time limit, then centred by it|1500:4,4,30,4|0,0,0,0|
 the second answer after the time limit, the first kept|0:4,4,30,4 1500:9,9,40,9|4,4,30,4|2|4,4,30,4
 each answer late, together after the time limit: the first kept|100:4,4,30,4 450:9,9,40,9|4,4,30,4|2|4,4,30,4
 CASES
+
+# An answer of no frame at all, the frame stated only once the window is shown (as mutter 48 does, framing the
+# window only once it maps it): not taken as a frame, and the window is centred again by the frame stated later.
+start_helper fake.log python3 "$E2E_DIR/fake_window_manager.py" 0:0,0,0,0
+wait_until 10 window_manager_running || fail "no frame at first: the fake window manager did not start: $(cat "$SCRATCH/fake.log")"
+start_program
+wait_until 5 stated 0,0,0,0 || fail "no frame at first: the fake window manager did not state 0,0,0,0"
+client_at "$(client_corner 0,0,0,0)" || fail "no frame at first: the client area is not centred by its own size"
+[ "$(requests_heard)" = 1 ] || fail "no frame at first: the window manager heard $(requests_heard) requests, not 1"
+# Standing in for the window manager as it frames the window.
+xprop -id "$WINDOW" -f _NET_FRAME_EXTENTS 32c -set _NET_FRAME_EXTENTS 4,4,30,4
+wait_until 5 client_at "$(client_corner 4,4,30,4)" ||
+  fail "no frame at first: once 4,4,30,4 was stated the client area is at $(xwininfo -id "$WINDOW" | awk '/Absolute upper-left/ {printf "%s ", $4}'), not as with that frame"
+pass "no frame at first: placed by the client size after 1 request, centred again by the frame stated later"
