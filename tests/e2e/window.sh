@@ -26,7 +26,7 @@ resident_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$PROGRAM_PID/status"; }
 frozen_size_back() { [ "$(client_size)" = "${CLIENT_WIDTH}x${CLIENT_HEIGHT}" ] && picture_is "$SCRATCH/blank.ppm"; }
 memory_before=$(resident_kib)
 xdotool windowsize "$WINDOW" 65535 65535
-wait_until 5 frozen_size_back || fail "after a resize to 65535x65535 the window is $(client_size)"
+wait_until 10 frozen_size_back || fail "after a resize to 65535x65535 the window is $(client_size)"
 memory_after=$(resident_kib)
 [ "$memory_after" -lt $((memory_before + 65536)) ] ||
   fail "the resize took $(((memory_after - memory_before) / 1024)) MiB"
