@@ -68,16 +68,16 @@ bool Locate(SaveTarget& target)
 }
 
 // The kernel's own interfaces shown as files: writing one changes the system (a hostname, a setting, a cgroup's
-// limits), whatever a failure says afterwards. Told apart by their filesystem's type; configfs and fusectl
-// have no name in the installed headers.
+// limits), whatever a failure says afterwards. Told apart by their filesystem's type; those written as numbers
+// have no name in the installed headers (configfs, fusectl, mqueue, resctrl, rpc_pipefs, nfsd, xenfs,
+// functionfs).
 bool OnPseudoFilesystem(int descriptor)
 {
-    constexpr long ConfigfsMagic = 0x62656570;
-    constexpr long FusectlMagic = 0x65735543;
     constexpr long Pseudo[] = {
         PROC_SUPER_MAGIC, SYSFS_MAGIC,        CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC, DEBUGFS_MAGIC,  TRACEFS_MAGIC,
         SECURITYFS_MAGIC, SELINUX_MAGIC,      SMACK_MAGIC,        BPF_FS_MAGIC,        PSTOREFS_MAGIC, EFIVARFS_MAGIC,
-        BINFMTFS_MAGIC,   DEVPTS_SUPER_MAGIC, NSFS_MAGIC,         ConfigfsMagic,       FusectlMagic};
+        BINFMTFS_MAGIC,   DEVPTS_SUPER_MAGIC, NSFS_MAGIC,         0x62656570,          0x65735543,     0x19800202,
+        0x07655821,       0x67596969,         0x6e667364,         0xabba1974,          0x0a647361};
     struct statfs filesystem = {};
     return ::fstatfs(descriptor, &filesystem) == 0 &&
            std::find(std::begin(Pseudo), std::end(Pseudo), static_cast<long>(filesystem.f_type)) != std::end(Pseudo);
@@ -148,7 +148,8 @@ void OpenExisting(SaveTarget& target)
             FailCreating(errno);
         if (::fstat(target.file.Get(), &target.status) != 0)
             FailCreating(errno);
-        if (!S_ISREG(target.status.st_mode))
+        // What was looked at before may have been swapped for a link since: the file opened is the one checked.
+        if (!S_ISREG(target.status.st_mode) || OnPseudoFilesystem(target.file.Get()))
             FailCreating(EINVAL);
         // Still replaced after every attempt: written where it is.
         if (target.status.st_nlink != 0 && (Locate(target) || attempt == ReplacedFileAttempts))

@@ -485,6 +485,8 @@ std::vector<SaveCase> Cases()
     const std::vector<long> renames = {SYS_rename, SYS_renameat, SYS_renameat2};
     const Saver terminatedInRename{.injection = renameHeld, .terminatedIn = renames};
     const Saver swappedInRename{.injection = renameHeld, .terminatedIn = renames, .swapsInstead = true};
+    const Saver swappedInLookup{
+        .injection = "fstatfs:delay_enter=90000000", .terminatedIn = {SYS_fstatfs}, .swapsInstead = true};
     const Saver terminatedInFlush{.injection = "fsync:delay_enter=90000000", .terminatedIn = {SYS_fsync}};
     const Saver forgedProc{.forgedProc = true};
     // The kernel refuses to link by the descriptor itself, as before Linux 6.10 for unprivileged processes.
@@ -539,6 +541,17 @@ std::vector<SaveCase> Cases()
                         return fixture;
                     },
                     swappedInRename, Way::Untouched, "Cannot create file \"{path}\". Invalid argument");
+            // A link to one of the kernel's files put at the name while the file found there is looked at: the
+            // file opened for writing is looked at again, and nothing is written into the kernel's.
+            add(
+                "AKernelFileLinkSwappedInDuringTheLookup", {Need::Strace},
+                [=](const fs::path& folder) {
+                    Fixture fixture = ownFile(folder);
+                    fixture.swappedIn = folder.parent_path() / "swapped";
+                    fs::create_symlink("/proc/self/comm", fixture.swappedIn);
+                    return fixture;
+                },
+                swappedInLookup, Way::Untouched, "Cannot create file \"{path}\". Invalid argument");
         }
         // Written in place on a full disk (a second link keeps it there): refused before any old byte changes, also
         // where the filesystem reserves no space ahead (ntfs-3g).
