@@ -33,7 +33,9 @@ for size in 64 128 256; do
   [ "$difference" = 0 ] || fail "the ${size}x$size icon is not the art enlarged: $difference pixels differ"
 done
 metainfo=$tree/usr/share/metainfo/org.nomer.nomer.metainfo.xml
-appstreamcli validate --no-net --pedantic "$metainfo" >"$scratch/appstream.log" ||
+# The project has no homepage yet: AppStream 1.0 (Debian 13) warns of its absence, the one warning let through.
+appstreamcli validate --no-net --pedantic "$metainfo" >"$scratch/appstream.log" 2>&1 || true
+grep -q 'Validation' "$scratch/appstream.log" && ! grep -E '^(E|W): ' "$scratch/appstream.log" | grep -qv ': url-homepage-missing$' ||
   fail "the AppStream metadata does not validate: $(cat "$scratch/appstream.log")"
 project_version=$(sed -n 's/^project(nomer VERSION \([0-9.]*\) .*/\1/p' "$source_dir/CMakeLists.txt")
 for expected in '<launchable type="desktop-id">nomer.desktop</launchable>' '<project_license>MIT</project_license>' \
