@@ -8,7 +8,17 @@ source "$here/../e2e/lib.sh" "$2" none
 PROBE=$3
 ENCODE_PICTURE=$4
 # The form's numbers at RESOLUTION pixels per inch (96 unless given), as the core describes the form.
-form_at() { eval "$("$WINE" "$ENCODE_PICTURE" --form "${1:-96}" | tr -d '\r')"; }
+# A Wine process that fails to start under load prints nothing: the form is asked again until it is printed.
+form_at() {
+  local dpi=${1:-96}
+  FORM_TEXT=
+  form_printed() {
+    FORM_TEXT=$("$WINE" "$ENCODE_PICTURE" --form "$dpi" 2>/dev/null | tr -d '\r')
+    grep -q '^CLIENT_WIDTH=' <<<"$FORM_TEXT"
+  }
+  wait_until 30 form_printed || fail "encode_picture printed no form for $dpi pixels per inch"
+  eval "$FORM_TEXT"
+}
 trap 'cleanup; wine_cleanup' EXIT
 
 # probe NAME [resize]: one value the probe reports from inside Wine.
