@@ -13,11 +13,6 @@ struct PressAsTheWindow {
         return nomer::PictureArea::Measure{nomer::Form::Image1.bounds.width, nomer::Form::Image1.bounds.height, 1.0};
     }};
 
-    // Button1Click: the number read, the picture filled, the number drawn.
-    void Press()
-    {
-        const nomer::SerialText text = serial();
-        area.Fill();
-        area.DrawNumber(text);
-    }
+    // Button1Click: the number read, then shown as both windows show it.
+    void Press() { area.ShowNumber(serial()); }
 };

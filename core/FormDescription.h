@@ -4,11 +4,18 @@
 // margins and the save dialog's settings. Lengths are pixels at 96 pixels per inch. Both windows, the tests and
 // the benchmarks read them from here; the scripts read them through "render_number --form".
 
+#include <cmath>
 #include <cstdint>
 
 namespace nomer {
 
 inline constexpr int DesignPixelsPerInch = 96;
+
+// A length designed at DesignPixelsPerInch, in device pixels at a pixel ratio (rounded to the nearest).
+inline int DevicePixels(int designed, double pixelRatio)
+{
+    return static_cast<int>(std::lround(designed * pixelRatio));
+}
 
 struct Bounds {
     int left;
@@ -23,8 +30,8 @@ struct Bounds {
     friend constexpr bool operator==(const Bounds&, const Bounds&) = default;
 };
 
+// A component of the form; the C++ name of its constant is its name in the form.
 struct Control {
-    const char* name;
     Bounds bounds;
     const char* caption;
     int tabOrder; // -1: takes no focus
@@ -35,10 +42,10 @@ inline constexpr int ClientMargin = 8;
 
 namespace Form {
 // The window as created, before the fitting makes its client area end ClientMargin beyond the last control.
-inline constexpr Control Window{"Form1", {549, 143, 414, 211}, "ОПРЕДЕЛЕНИЕ СЕРИЙНОГО НОМЕРА ДИСКА C:\\", -1};
-inline constexpr Control Image1{"Image1", {8, 8, 385, 89}, "", -1};
-inline constexpr Control Button1{"Button1", {8, 104, 385, 25}, "ОПРЕДЕЛИТЬ НОМЕР ДИСКА C:\\", 0};
-inline constexpr Control Button2{"Button2", {8, 136, 385, 25}, "СОХРАНИТЬ НОМЕР, КАК ФАЙЛ  NOMER_C.JPG", 1};
+inline constexpr Control Window{{549, 143, 414, 211}, "ОПРЕДЕЛЕНИЕ СЕРИЙНОГО НОМЕРА ДИСКА C:\\", -1};
+inline constexpr Control Image1{{8, 8, 385, 89}, "", -1};
+inline constexpr Control Button1{{8, 104, 385, 25}, "ОПРЕДЕЛИТЬ НОМЕР ДИСКА C:\\", 0};
+inline constexpr Control Button2{{8, 136, 385, 25}, "СОХРАНИТЬ НОМЕР, КАК ФАЙЛ  NOMER_C.JPG", 1};
 // The client area once fitted.
 inline constexpr int ClientWidth = Button2.bounds.Right() + ClientMargin;
 inline constexpr int ClientHeight = Button2.bounds.Bottom() + ClientMargin;
@@ -47,6 +54,9 @@ inline constexpr int ClientHeight = Button2.bounds.Bottom() + ClientMargin;
 // The captions' font. Where the system has no "MS Sans Serif", its sans-serif stands in.
 inline constexpr char FormFontFace[] = "MS Sans Serif";
 inline constexpr int FormFontPoints = 8;
+// The number's font, bold. Where the system has no Arial, fontconfig gives its metric twin (Liberation Sans).
+inline constexpr char NumberFontFace[] = "Arial";
+inline constexpr double NumberFontPoints = 48.0;
 
 struct Color {
     std::uint8_t red;

@@ -1,6 +1,7 @@
 #pragma once
 
-// The third step: one rule turns every filesystem's identity into the 32-bit number.
+// Steps 3a to 3d of the README's order ("What drive C: means on Linux"): one rule turns every filesystem's
+// identity into the 32-bit number.
 
 #include <cstdint>
 #include <optional>

@@ -1,22 +1,16 @@
 #include "core/NumberFont.h"
 
-#include "core/Error.h"
 #include "core/GlyphSource.h"
 
 #include <cmath>
 
 namespace nomer {
 
-Error FontError()
-{
-    return Error(std::string("Cannot load the font \"") + NumberFont::Face + "\" (bold)");
-}
-
 NumberFont::NumberFont(double pixelsPerInch)
-    : emPixels_(static_cast<int>(std::lround(PointSize * pixelsPerInch / 72.0)))
+    : emPixels_(static_cast<int>(std::lround(NumberFontPoints * pixelsPerInch / 72.0)))
 {
     source_ = OpenNumberFace(emPixels_);
-    file_ = source_->Origin();
+    family_ = source_->Family();
     ascent_ = source_->Ascent();
     descent_ = source_->Descent();
 }

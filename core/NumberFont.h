@@ -1,38 +1,22 @@
 #pragma once
 
 #include "core/FormDescription.h"
+#include "core/Glyph.h"
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 
 namespace nomer {
 
-// A rendered glyph: 8-bit coverage, placed relative to the pen on the baseline.
-struct Glyph {
-    int advance = 0;
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int rows = 0;
-    std::vector<std::uint8_t> coverage;
-};
-
 class GlyphSource;
 
-// The number's font: "Arial" bold at 48 points, from the platform's font system (FreeType with fontconfig, or
-// GDI). Rendered glyphs are kept, so every press after the first only copies pixels.
+// The number's font (NumberFontFace bold at NumberFontPoints), from the platform's font system (FreeType with
+// fontconfig, or GDI). Rendered glyphs are kept, so every press after the first only copies pixels.
 class NumberFont {
 public:
-    static constexpr const char* Face = "Arial";
-    static constexpr double PointSize = 48.0;
-    // The screen resolution the layout is designed at; a pixel ratio scales it.
-    static constexpr double DesignedPixelsPerInch = DesignPixelsPerInch;
-
-    explicit NumberFont(double pixelsPerInch = DesignedPixelsPerInch);
+    explicit NumberFont(double pixelsPerInch = DesignPixelsPerInch);
     ~NumberFont();
     NumberFont(NumberFont&&) noexcept;
     NumberFont& operator=(NumberFont&&) noexcept;
@@ -41,8 +25,8 @@ public:
     int Ascent() const { return ascent_; }
     int Descent() const { return descent_; }
     int CellHeight() const { return ascent_ + descent_; }
-    // The font file, or where the system picks faces by name, the face it picked.
-    const std::string& File() const { return file_; }
+    // The family the system picked for the face; for the tests, which check it is Arial or its metric twin.
+    const std::string& Family() const { return family_; }
 
     const Glyph& GlyphFor(char character);
     // The sum of the glyphs' rounded advances; no kerning, as the cells are laid side by side.
@@ -50,7 +34,7 @@ public:
 
 private:
     std::unique_ptr<GlyphSource> source_;
-    std::string file_;
+    std::string family_;
     int emPixels_ = 0;
     int ascent_ = 0;
     int descent_ = 0;

@@ -35,11 +35,6 @@ void NumberPicture::FillRectangle(int left, int top, int right, int bottom, Colo
     }
 }
 
-int DevicePixels(int designed, double pixelRatio)
-{
-    return static_cast<int>(std::lround(designed * pixelRatio));
-}
-
 void FillPicture(NumberPicture& picture)
 {
     picture.FillRectangle(0, 0, picture.Width(), picture.Height(), FillColor);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/FormDescription.h"
-#include "core/SerialNumber.h"
+#include "core/SerialText.h"
 
 #include <cstdint>
 #include <vector>
@@ -32,9 +32,6 @@ private:
 };
 
 class NumberFont;
-
-// A length designed at 96 pixels per inch, in device pixels at a pixel ratio (rounded to the nearest).
-int DevicePixels(int designed, double pixelRatio);
 
 // Paints every pixel with FillColor.
 void FillPicture(NumberPicture& picture);

@@ -17,11 +17,12 @@ void PictureArea::Fill()
     FillPicture(Canvas());
 }
 
-void PictureArea::DrawNumber(const SerialText& text)
+void PictureArea::ShowNumber(const SerialText& text)
 {
     NumberPicture& picture = Canvas();
+    FillPicture(picture);
     if (!font_)
-        font_.emplace(NumberFont::DesignedPixelsPerInch * pixelRatio_);
+        font_.emplace(DesignPixelsPerInch * pixelRatio_);
     nomer::DrawNumber(picture, *font_, text, DevicePixels(NumberTop, pixelRatio_));
 }
 

@@ -2,7 +2,7 @@
 
 #include "core/NumberFont.h"
 #include "core/NumberPicture.h"
-#include "core/SerialNumber.h"
+#include "core/SerialText.h"
 
 #include <functional>
 #include <optional>
@@ -28,8 +28,11 @@ public:
     const NumberPicture& Picture() { return Canvas(); }
     double PixelRatio() const { return pixelRatio_; }
 
+    // The blank picture: every pixel FillColor.
     void Fill();
-    void DrawNumber(const SerialText& text);
+    // A press of the first button once its number is read: the picture filled, then the number drawn on it.
+    // Both windows and the benchmarks press through here.
+    void ShowNumber(const SerialText& text);
 
 private:
     NumberPicture& Canvas();
@@ -39,8 +42,5 @@ private:
     std::optional<NumberPicture> picture_;
     std::optional<NumberFont> font_;
 };
-
-// Where the first button gets its number: the system's, unless a test puts a failing source in its place.
-using SerialSource = std::function<SerialText()>;
 
 } // namespace nomer

@@ -19,7 +19,6 @@ public:
     }
 
     void Keep() { kept_ = true; }
-    bool Kept() const { return kept_; }
 
 private:
     Remove remove_;

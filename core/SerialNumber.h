@@ -1,37 +1,35 @@
 #pragma once
 
-#include "core/Error.h"
-#include "core/LimitedLookup.h"
+// Where the first button gets drive C:'s number. The reader is declared once here; each system defines it in
+// its own folder (core/linux/SerialNumber.cpp, core/windows/SerialNumber.cpp).
 
-#include <cstdint>
+#include "core/Error.h"
+#include "core/SerialText.h"
+
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace nomer {
 
-// Eight characters, 0-9 and A-F: the high 16 bits of a volume serial number, then the low 16 bits.
-using SerialText = std::string;
-
-SerialText FormatVolumeSerial(std::uint32_t serial);
-
-// The serial number of the system volume ("drive C:"), read afresh on every call.
-// Throws Error when no number can be read at all: a number that was never read is never shown. On Linux the
-// sources that may wait on a device run through slowSources, within its limit.
-std::uint32_t DriveCSerialNumber(LimitedLookup& slowSources);
-
-// Reads drive C:'s number afresh on every call, as the window's first button does. It keeps the one lookup that
-// may still wait on a stalled device, so that calls made meanwhile wait for that one rather than start more;
-// copies share it.
+// Reads the serial number of the system volume ("drive C:") afresh on every call, as the window's first button
+// does. Throws Error when no number can be read at all: a number that was never read is never shown. What the
+// system keeps between readings is shared by copies: on Linux the one lookup that may still wait on a stalled
+// device, so that calls made meanwhile wait for that one rather than start more.
 class DriveCSerialReader {
 public:
-    DriveCSerialReader() : slowSources_(std::make_shared<LimitedLookup>()) {}
-    SerialText operator()() const { return FormatVolumeSerial(DriveCSerialNumber(*slowSources_)); }
+    DriveCSerialReader();
+    SerialText operator()() const;
 
 private:
-    std::shared_ptr<LimitedLookup> slowSources_;
+    struct Sources;
+    std::shared_ptr<Sources> sources_;
 };
 
-// One reading with a reader of its own.
+// Where the first button gets its number: the system's reader, unless a test puts a failing source in its place.
+using SerialSource = std::function<SerialText()>;
+
+// One reading with a reader of its own; for the tests and the benchmarks, which read the number outside a window.
 SerialText DriveCSerialText();
 
 // The error when no number can be read, with the system's text for the reason; the same on every platform.

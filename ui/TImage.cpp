@@ -37,9 +37,9 @@ void TImage::FillPicture()
     update();
 }
 
-void TImage::DrawNumber(const nomer::SerialText& text)
+void TImage::ShowNumber(const nomer::SerialText& text)
 {
-    area_.DrawNumber(text);
+    area_.ShowNumber(text);
     // What a screen reader says for the picture: the number it shows. Qt tells screen readers of the change.
     setAccessibleName(QString::fromStdString(text));
     update();

@@ -13,10 +13,10 @@ public:
     explicit TImage(QWidget* parent = nullptr);
 
     void FillPicture();
-    void DrawNumber(const nomer::SerialText& text);
+    // The picture filled and the number drawn on it.
+    void ShowNumber(const nomer::SerialText& text);
     // The raster in device pixels; it comes into being at the first drawing access.
     const nomer::NumberPicture& Picture() { return area_.Picture(); }
-    double PixelRatio() const { return area_.PixelRatio(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -5,7 +5,7 @@
 #include "core/JpegEncoder.h"
 #include "core/WindowPlacement.h"
 #include "ui/ErrorBox.h"
-#include "ui/FrameExtents.h"
+#include "ui/FormFrame.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -27,90 +27,6 @@ QRect Geometry(const nomer::Control& control)
 {
     const nomer::Bounds& bounds = control.bounds;
     return QRect(bounds.left, bounds.top, bounds.width, bounds.height);
-}
-
-// The window as the fitting sees it, in Qt's device-independent pixels, the unit of the form's design (and of
-// the reserve at the screen's bottom). Qt sizes the client area; the frame around it is the window manager's,
-// stated in the screen's device pixels. None known: the outer size is the client size.
-class WindowFrame final : public nomer::PlacedWindow {
-public:
-    WindowFrame(QWidget& window, std::optional<QMargins> deviceFrame) : window_(window)
-    {
-        Update(deviceFrame);
-        corner_ = FrameCorner();
-    }
-
-    // A newer statement of the frame replaces it; without one the first holds.
-    void Update(std::optional<QMargins> deviceFrame)
-    {
-        if (!deviceFrame)
-            return;
-        const double ratio = window_.devicePixelRatioF();
-        const auto logical = [ratio](int pixels) { return qRound(pixels / ratio); };
-        frame_ = QMargins(logical(deviceFrame->left()), logical(deviceFrame->top()), logical(deviceFrame->right()),
-                          logical(deviceFrame->bottom()));
-    }
-    bool Known() const { return frame_.has_value(); }
-
-    int Width() const override { return window_.width() + FrameWidth(); }
-    int Height() const override { return window_.height() + FrameHeight(); }
-    int ClientWidth() const override { return window_.width(); }
-    int ClientHeight() const override { return window_.height(); }
-    void SetWidth(int width) override { window_.resize(width - FrameWidth(), window_.height()); }
-    void SetHeight(int height) override { window_.resize(window_.width(), height - FrameHeight()); }
-    // Qt's limits apply to the client area: the frame is taken off so that the outer size is what stays fixed.
-    void SetMaxHeight(int height) override { window_.setMaximumHeight(height - FrameHeight()); }
-    void SetMinHeight(int height) override { window_.setMinimumHeight(height - FrameHeight()); }
-    void SetMaxWidth(int width) override { window_.setMaximumWidth(width - FrameWidth()); }
-    void SetMinWidth(int width) override { window_.setMinimumWidth(width - FrameWidth()); }
-    // Left and Top are the frame's top-left corner. Both are kept until Place, so that a shown window moves once.
-    void SetLeft(int left) override { corner_.setX(left); }
-    void SetTop(int top) override { corner_.setY(top); }
-
-    // Centred on the primary screen by the outer size, in one move; returns the frame's corner.
-    QPoint Centre()
-    {
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        nomer::CenterOnScreen(*this, screen.width(), screen.height());
-        MoveFrame(corner_);
-        return corner_;
-    }
-
-private:
-    QMargins Frame() const { return frame_.value_or(QMargins()); }
-    QPoint FrameCorner() const { return window_.geometry().topLeft() - QPoint(Frame().left(), Frame().top()); }
-    void MoveFrame(QPoint corner)
-    {
-        if (Frame().isNull()) {
-            // No frame known: Qt asks the window manager to put whatever frame it adds at this corner.
-            window_.move(corner);
-            return;
-        }
-        // The frame known: the client area is placed inside it, where the window manager will leave it.
-        window_.setGeometry(QRect(corner + QPoint(Frame().left(), Frame().top()), window_.size()));
-    }
-    int FrameWidth() const { return Frame().left() + Frame().right(); }
-    int FrameHeight() const { return Frame().top() + Frame().bottom(); }
-
-    QWidget& window_;
-    std::optional<QMargins> frame_;
-    QPoint corner_;
-};
-
-// A window manager that framed the window only once it was shown: the window is centred again by its outer
-// size, once, where it is at the corner it was put at (not moved by the user, nor being placed by the window
-// manager, which KWin does after stating the frame). Elsewhere it is left where it is.
-// Both the frame and the client area's place are in device pixels.
-bool CentreByLateFrame(QWidget& window, QPoint placed, QMargins frame, std::optional<QPoint> client)
-{
-    const double ratio = window.devicePixelRatioF();
-    const QPoint corner(qRound(placed.x() * ratio), qRound(placed.y() * ratio));
-    // Put there, the client area stays at the corner, or the window manager's frame takes it. A window not yet
-    // viewable has not been moved.
-    if (client && *client != corner && *client != corner + QPoint(frame.left(), frame.top()))
-        return false;
-    WindowFrame(window, frame).Centre();
-    return true;
 }
 
 // A file pattern that matches its letters in either case, as Windows does: GTK's dialog and the desktop portal
@@ -178,7 +94,7 @@ void TForm1::ApplyFormDescription()
 void TForm1::FormCreate()
 {
     WindowManagerFrame& windowManager = windowManager_.emplace(*this);
-    WindowFrame frame(*this, windowManager.Ask());
+    FormFrame frame(*this, windowManager.Ask());
     nomer::FitClientArea(frame, Button2->x() + Button2->width() + nomer::ClientMargin,
                          Button2->y() + Button2->height() + nomer::ClientMargin);
     nomer::FreezeWindowSize(frame);
@@ -221,9 +137,8 @@ void TForm1::resizeEvent(QResizeEvent* event)
 
 void TForm1::Button1Click()
 {
-    const nomer::SerialText text = serialSource_();
-    Image1->FillPicture();
-    Image1->DrawNumber(text);
+    // Read first: a failed reading leaves the picture as it was.
+    Image1->ShowNumber(serialSource_());
 }
 
 void TForm1::Button2Click()

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/PictureArea.h"
+#include "core/SerialNumber.h"
 #include "ui/FileNameIconProvider.h"
-#include "ui/FrameExtents.h"
+#include "ui/WindowManagerFrame.h"
 #include "ui_Unit1.h"
 
 #include <QWidget>

@@ -1,7 +1,6 @@
 #include "win32/Application.h"
 
-#include "core/ErrorBoxText.h"
-#include "core/windows/WinText.h"
+#include "win32/ErrorBox.h"
 #include "win32/Unit1.h"
 
 #include <commctrl.h>
@@ -27,8 +26,7 @@ int RunApplication(HINSTANCE instance, int show, nomer::SerialSource source)
         return static_cast<int>(message.wParam);
     } catch (...) {
         // The window could not be made: say why, with no window to own the box.
-        MessageBoxW(nullptr, nomer::Utf16FromUtf8(nomer::ErrorBoxText(std::current_exception())).c_str(), L"nomer",
-                    MB_ICONERROR | MB_OK);
+        ShowErrorBox(nullptr, std::current_exception());
         return 1;
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/PictureArea.h"
+#include "core/SerialNumber.h"
 
 #include <windows.h>
 

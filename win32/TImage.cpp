@@ -52,9 +52,10 @@ void TImage::SetDensity(UINT pixelsPerInch)
         return; // nothing made yet: the first drawing measures the area as it is then
     const std::optional<nomer::SerialText> number = number_;
     area_ = MakeArea();
-    FillPicture();
     if (number)
-        DrawNumber(*number);
+        ShowNumber(*number);
+    else
+        FillPicture();
 }
 
 void TImage::Changed()
@@ -69,9 +70,9 @@ void TImage::FillPicture()
     Changed();
 }
 
-void TImage::DrawNumber(const nomer::SerialText& text)
+void TImage::ShowNumber(const nomer::SerialText& text)
 {
-    area_.DrawNumber(text);
+    area_.ShowNumber(text);
     number_ = text;
     // Screen readers read the number from the picture control's text.
     SetWindowTextW(Handle, nomer::Utf16FromUtf8(text).c_str());

@@ -25,7 +25,8 @@ public:
     // The raster comes into being at the first drawing access, with the area's size at that moment.
     const nomer::NumberPicture& Picture() { return area_.Picture(); }
     void FillPicture();
-    void DrawNumber(const nomer::SerialText& text);
+    // The picture filled and the number drawn on it.
+    void ShowNumber(const nomer::SerialText& text);
 
 private:
     friend class BaseWindow<TImage>;

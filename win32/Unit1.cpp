@@ -8,6 +8,7 @@
 #include "core/windows/WinText.h"
 #include "win32/ErrorBox.h"
 #include "win32/FormFrame.h"
+#include "win32/PixelsPerInch.h"
 
 namespace {
 
@@ -146,9 +147,8 @@ void TForm1::FormCreate()
 
 void TForm1::Button1Click()
 {
-    const nomer::SerialText text = serialSource_();
-    Image1.FillPicture();
-    Image1.DrawNumber(text);
+    // Read first: a failed reading leaves the picture as it was.
+    Image1.ShowNumber(serialSource_());
 }
 
 void TForm1::Button2Click()

@@ -4,7 +4,7 @@
 // handlers as the form description. Here: the window's creation, its handlers and its window procedure; the
 // plumbing is BaseWindow's, the picture TImage's, the dialog TSaveDialog's, the fitting FormFrame's.
 
-#include "core/PictureArea.h"
+#include "core/SerialNumber.h"
 #include "core/windows/WinHandles.h"
 #include "win32/BaseWindow.h"
 #include "win32/FormFrame.h"

@@ -29,7 +29,7 @@ FontFile ResolveFont()
     Pattern pattern(FcPatternCreate());
     if (!pattern)
         throw FontError();
-    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(NumberFont::Face));
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(NumberFontFace));
     FcPatternAddInteger(pattern.get(), FC_WEIGHT, FC_WEIGHT_BOLD);
     FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
     FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
@@ -55,7 +55,6 @@ public:
     explicit FreeTypeGlyphSource(int emPixels)
     {
         const FontFile font = ResolveFont();
-        file_ = font.path;
         FT_Library library = nullptr;
         if (FT_Init_FreeType(&library) != 0)
             throw FontError();
@@ -64,6 +63,7 @@ public:
         if (FT_New_Face(library, font.path.c_str(), font.index, &face) != 0)
             throw FontError();
         face_.reset(face);
+        family_ = face->family_name != nullptr ? face->family_name : "";
         if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(emPixels)) != 0)
             throw FontError();
         // Character cells span the Windows ascent and descent of the face, as a cell-based text layout draws them.
@@ -79,7 +79,7 @@ public:
 
     int Ascent() const override { return ascent_; }
     int Descent() const override { return descent_; }
-    std::string Origin() const override { return file_; }
+    std::string Family() const override { return family_; }
 
     Glyph Render(char character) override
     {
@@ -106,7 +106,7 @@ public:
 private:
     FreeTypeLibrary library_;
     Face face_;
-    std::string file_;
+    std::string family_;
     int ascent_ = 0;
     int descent_ = 0;
 };

@@ -1,9 +1,9 @@
 #include "core/linux/RootVolume.h"
 
 #include "core/IdentitySerial.h"
-#include "core/linux/RootDevice.h"
+#include "core/linux/IdentitySources.h"
+#include "core/linux/RootMount.h"
 #include "core/linux/StatfsSerial.h"
-#include "core/linux/VolumeIdentity.h"
 
 #include <sys/sysmacros.h>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-// The serial number of the system volume (the one that holds "/") on Linux, in the order the steps are tried:
-// root's mount (RootDevice), the filesystem's identity (VolumeIdentity), the identity's number (IdentitySerial),
-// and the kernel's filesystem ID as the last resort (StatfsSerial).
+// The serial number of the system volume (the one that holds "/") on Linux, in the README's order of steps:
+// root's mount (1, RootMount), the filesystem's identity (2 and 3, IdentitySources), the identity's number
+// (3a to 3d, IdentitySerial), the kernel's filesystem ID as the last resort (4, StatfsSerial), else the error (5).
 
-#include "core/LimitedLookup.h"
+#include "core/linux/LimitedLookup.h"
 
 #include <cstdint>
 #include <string>

@@ -1,12 +1,21 @@
 #include "core/SerialNumber.h"
 
+#include "core/linux/LimitedLookup.h"
 #include "core/linux/RootVolume.h"
 
 namespace nomer {
 
-std::uint32_t DriveCSerialNumber(LimitedLookup& slowSources)
+struct DriveCSerialReader::Sources {
+    LimitedLookup slowSources;
+};
+
+DriveCSerialReader::DriveCSerialReader() : sources_(std::make_shared<Sources>())
 {
-    return RootVolumeSerial(SystemPaths{}, slowSources);
+}
+
+SerialText DriveCSerialReader::operator()() const
+{
+    return FormatVolumeSerial(RootVolumeSerial(SystemPaths{}, sources_->slowSources));
 }
 
 } // namespace nomer

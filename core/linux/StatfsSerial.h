@@ -1,6 +1,7 @@
 #pragma once
 
-// The fourth step, where no identity can be read: the kernel's own ID of the filesystem.
+// Step 4 of the README's order ("What drive C: means on Linux"), where no identity can be read: the kernel's own
+// ID of the filesystem.
 
 #include <cstdint>
 #include <string>

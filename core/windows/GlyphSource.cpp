@@ -1,6 +1,7 @@
-// The number's glyphs from GDI: "Arial" bold as Windows maps it, 8-bit coverage from GetGlyphOutlineW.
+// The number's glyphs from GDI: NumberFontFace bold as Windows maps it, 8-bit coverage from GetGlyphOutlineW.
 #include "core/GlyphSource.h"
 #include "core/windows/WinHandles.h"
+#include "core/windows/WinText.h"
 
 #include <algorithm>
 
@@ -15,7 +16,8 @@ class GdiGlyphSource final : public GlyphSource {
 public:
     explicit GdiGlyphSource(int emPixels)
         : font_(CreateFontW(-emPixels, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_ONLY_PRECIS,
-                            CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial")),
+                            CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS,
+                            Utf16FromUtf8(NumberFontFace).c_str())),
           context_(CreateCompatibleDC(nullptr))
     {
         if (!context_ || !font_ || SelectObject(context_.get(), font_.get()) == nullptr)
@@ -29,12 +31,12 @@ public:
         wchar_t face[LF_FACESIZE] = {};
         const int length = GetTextFaceW(context_.get(), LF_FACESIZE, face);
         for (int index = 0; index < length && face[index] != 0; ++index)
-            origin_.push_back(face[index] < 0x80 ? static_cast<char>(face[index]) : '?');
+            family_.push_back(face[index] < 0x80 ? static_cast<char>(face[index]) : '?');
     }
 
     int Ascent() const override { return ascent_; }
     int Descent() const override { return descent_; }
-    std::string Origin() const override { return origin_; }
+    std::string Family() const override { return family_; }
 
     Glyph Render(char character) override
     {
@@ -71,7 +73,7 @@ private:
     // Declared in this order so that the context, which holds the font selected, goes first.
     UniqueFont font_;
     UniqueMemoryDeviceContext context_;
-    std::string origin_;
+    std::string family_;
     int ascent_ = 0;
     int descent_ = 0;
 };

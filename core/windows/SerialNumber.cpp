@@ -6,15 +6,19 @@
 
 namespace nomer {
 
-// GetVolumeInformationA answers from the volume's mounted state: nothing to limit.
-std::uint32_t DriveCSerialNumber(LimitedLookup&)
+// GetVolumeInformationA answers from the volume's mounted state: nothing to limit, nothing to keep.
+struct DriveCSerialReader::Sources {};
+
+DriveCSerialReader::DriveCSerialReader() = default;
+
+SerialText DriveCSerialReader::operator()() const
 {
     DWORD serial = 0;
     DWORD maximumComponentLength = 0;
     DWORD fileSystemFlags = 0;
     if (!GetVolumeInformationA("C:\\", nullptr, 0, &serial, &maximumComponentLength, &fileSystemFlags, nullptr, 0))
         throw CannotReadSerialNumber(SystemErrorText(GetLastError()));
-    return serial;
+    return FormatVolumeSerial(serial);
 }
 
 } // namespace nomer

@@ -1,13 +1,13 @@
 // Drive C:'s number with real mounts, each made in a forked child's private mount namespace (as root) that
 // answers within a time limit: a call that hangs fails the test instead of hanging it.
 
-#include "core/LimitedLookup.h"
 #include "core/SerialNumber.h"
 #include "core/linux/FileDescriptor.h"
+#include "core/linux/IdentitySources.h"
 #include "core/linux/KernelInterfaces.h"
+#include "core/linux/LimitedLookup.h"
 #include "core/linux/RootVolume.h"
 #include "core/linux/StatfsSerial.h"
-#include "core/linux/VolumeIdentity.h"
 
 #include "IsolatedChild.h"
 #include "TestFiles.h"

@@ -2,9 +2,9 @@
 #include "core/Error.h"
 #include "core/IdentitySerial.h"
 #include "core/SerialNumber.h"
-#include "core/linux/RootDevice.h"
+#include "core/linux/IdentitySources.h"
+#include "core/linux/RootMount.h"
 #include "core/linux/StatfsSerial.h"
-#include "core/linux/VolumeIdentity.h"
 
 #include "TestFiles.h"
 #include "VolumeImages.h"

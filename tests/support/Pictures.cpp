@@ -15,7 +15,7 @@ NumberPicture ReferencePicture(std::string_view text, double pixelRatio)
                           DevicePixels(DesignedPictureHeight, pixelRatio));
     FillPicture(picture);
     if (!text.empty()) {
-        NumberFont font(NumberFont::DesignedPixelsPerInch * pixelRatio);
+        NumberFont font(DesignPixelsPerInch * pixelRatio);
         DrawNumber(picture, font, SerialText(text), DevicePixels(NumberTop, pixelRatio));
     }
     return picture;

@@ -30,7 +30,7 @@ private slots:
         QCOMPARE(picture.Height(), 178);
 
         // The same pixels as the core draws at twice the density: a 128-pixel em, cells 16 pixels down.
-        QCOMPARE(nomer::NumberFont(2 * nomer::NumberFont::DesignedPixelsPerInch).EmPixels(), 128);
+        QCOMPARE(nomer::NumberFont(2 * nomer::DesignPixelsPerInch).EmPixels(), 128);
         QCOMPARE(nomer::DevicePixels(nomer::NumberTop, 2.0), 16);
         const nomer::NumberPicture expected = nomer::test::ReferencePicture("0001FFFF", 2.0);
         QVERIFY(nomer::test::SamePixels(picture, expected));

@@ -16,10 +16,8 @@
 int main(int argumentCount, char** arguments)
 {
     if ((argumentCount == 2 || argumentCount == 3) && std::string(arguments[1]) == "--form") {
-        const double pixelsPerInch =
-            argumentCount == 3 ? std::stod(arguments[2]) : nomer::NumberFont::DesignedPixelsPerInch;
-        std::fputs(nomer::test::FormVariables(pixelsPerInch / nomer::NumberFont::DesignedPixelsPerInch).c_str(),
-                   stdout);
+        const double pixelsPerInch = argumentCount == 3 ? std::stod(arguments[2]) : nomer::DesignPixelsPerInch;
+        std::fputs(nomer::test::FormVariables(pixelsPerInch / nomer::DesignPixelsPerInch).c_str(), stdout);
         return 0;
     }
     if (argumentCount != 4 && argumentCount != 5) {
@@ -28,9 +26,8 @@ int main(int argumentCount, char** arguments)
         return 2;
     }
     try {
-        const double pixelsPerInch =
-            argumentCount == 5 ? std::stod(arguments[4]) : nomer::NumberFont::DesignedPixelsPerInch;
-        const double pixelRatio = pixelsPerInch / nomer::NumberFont::DesignedPixelsPerInch;
+        const double pixelsPerInch = argumentCount == 5 ? std::stod(arguments[4]) : nomer::DesignPixelsPerInch;
+        const double pixelRatio = pixelsPerInch / nomer::DesignPixelsPerInch;
         const nomer::NumberPicture picture = nomer::test::ReferencePicture(arguments[1], pixelRatio);
         nomer::test::WritePpm(arguments[2], picture);
         const nomer::JpegStream stream = nomer::EncodeJpeg(picture);

@@ -1,7 +1,7 @@
 // The frame through the window manager's EWMH interface: _NET_REQUEST_FRAME_EXTENTS, answered in the window's
 // _NET_FRAME_EXTENTS property. Asked only where a window manager says that it answers that request; heard in
 // the same property after the window appears where it does not.
-#include "ui/FrameExtents.h"
+#include "ui/WindowManagerFrame.h"
 
 #include "core/LibraryHandle.h"
 #include "core/WindowPlacement.h"

@@ -1,4 +1,4 @@
-#include "core/LimitedLookup.h"
+#include "core/linux/LimitedLookup.h"
 
 #include "core/SerialNumber.h"
 

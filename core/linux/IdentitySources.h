@@ -1,11 +1,12 @@
 #pragma once
 
-// The second step: the filesystem's own identity (its type and UUID or serial): first what the kernel keeps in
-// memory for the mounted filesystem, then what udev recorded about its device, the by-uuid link that points at
-// the device, and last the device itself.
+// Steps 2 and 3 of the README's order ("What drive C: means on Linux"): the sources of the filesystem's own
+// identity (its type and UUID or serial, a VolumeIdentity): first what the kernel keeps in memory for the mounted
+// filesystem (step 2), then what udev recorded about its device, the by-uuid link that points at the device, and
+// last the device itself (step 3).
 
 #include "core/IdentitySerial.h"
-#include "core/linux/RootDevice.h"
+#include "core/linux/RootMount.h"
 
 #include <optional>
 #include <string>
@@ -30,6 +31,7 @@ std::optional<VolumeIdentity> KernelIdentity(const std::string& root, const std:
 
 // TYPE and UUID as libblkid reads them from a device or an image file, opened read-only. Where it finds more
 // than one filesystem (a stale signature beside the real one), mountedType, the type the kernel mounted, picks.
+// For the tests, which probe image files made by mkfs; the program probes only ProbeBlockDevice's node.
 ProbeResult ProbeVolumeIdentity(const std::string& path, const std::string& mountedType = {});
 // The same from a block device: its node reached without links, and opened only as the very inode seen to be
 // that block device (through /proc/self/fd; nothing without procfs).

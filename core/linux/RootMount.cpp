@@ -1,4 +1,4 @@
-#include "core/linux/RootDevice.h"
+#include "core/linux/RootMount.h"
 
 #include "core/LibraryHandle.h"
 #include "core/linux/FileDescriptor.h"

@@ -1,4 +1,4 @@
-#include "win32/BaseWindow.h"
+#include "win32/PixelsPerInch.h"
 
 #include "core/FormDescription.h"
 

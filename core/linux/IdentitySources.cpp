@@ -1,4 +1,4 @@
-#include "core/linux/VolumeIdentity.h"
+#include "core/linux/IdentitySources.h"
 
 #include "core/LibraryHandle.h"
 #include "core/linux/FileDescriptor.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-// The first step towards drive C:'s number: which mount holds "/" as the kernel sees it for this process, what
-// filesystem the kernel mounted there, and which block device holds it.
+// Step 1 of the README's order ("What drive C: means on Linux"): which mount holds "/" as the kernel sees it for
+// this process (RootMount), what filesystem the kernel mounted there, and which block device holds it.
 
 #include "core/linux/FileDescriptor.h"
 
