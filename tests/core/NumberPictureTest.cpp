@@ -108,10 +108,20 @@ TEST_F(NumberPictureTest, CellsAreCentredByMeasuredWidthAtAFixedTopWithInkOnlyIn
 
 TEST_F(NumberPictureTest, WideLettersAndDigitsBothGetEqualMargins)
 {
-    const int wide = font_->TextWidth("BBBBBBBB");
-    const int narrow = font_->TextWidth("11111111");
-    EXPECT_GT(wide, narrow) << "the width is measured, not counted in characters";
-    EXPECT_LT(wide, DesignedPictureWidth);
+    int margins[2] = {};
+    for (int index = 0; const char* text : {"BBBBBBBB", "11111111"}) {
+        SCOPED_TRACE(text);
+        NumberPicture picture(DesignedPictureWidth, DesignedPictureHeight);
+        picture.FillRectangle(0, 0, DesignedPictureWidth, DesignedPictureHeight, White);
+        nomer::DrawNumber(picture, *font_, text);
+        const Box cells = BoundsOf(picture, [](Color c) { return c != White; });
+        const int left = cells.left;
+        const int right = DesignedPictureWidth - cells.right;
+        EXPECT_GT(left, 0);
+        EXPECT_LE(std::abs(left - right), 1) << left << " on the left, " << right << " on the right";
+        margins[index++] = left;
+    }
+    EXPECT_GT(margins[1], margins[0]) << "the width is measured, not counted in characters";
 }
 
 TEST_F(NumberPictureTest, RedrawingGivesTheSamePixelsAsDrawingOnce)
@@ -139,6 +149,15 @@ TEST_F(NumberPictureTest, TextWiderThanThePictureIsClippedAtEveryEdge)
         NumberPicture picture(width, height);
         picture.FillRectangle(0, 0, width, height, White);
         nomer::DrawNumber(picture, *font_, "BBBBBBBB");
+        // The cells as laid out, clipped to the picture: opaque inside, and not a pixel written outside.
+        const int textWidth = font_->TextWidth("BBBBBBBB");
+        const Box laidOut{(width - textWidth) / 2, nomer::NumberTop, (width - textWidth) / 2 + textWidth,
+                          nomer::NumberTop + font_->CellHeight()};
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const bool inside = x >= laidOut.left && x < laidOut.right && y >= laidOut.top && y < laidOut.bottom;
+                ASSERT_EQ(picture.Pixel(x, y) != White, inside) << "at " << x << "," << y;
+            }
         if (width == 100) {
             // The middle of the text shows: its cells cover the whole width and ink lies on them.
             const Box cells = BoundsOf(picture, [](Color c) { return c != White; });

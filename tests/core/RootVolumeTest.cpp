@@ -126,6 +126,43 @@ TEST(MountTable, FindsRootsEntryByMountIdOrDeviceNumberWithEscapesAndOptionalFie
     EXPECT_FALSE(nomer::FindMountEntry((folder / "missing").string(), {std::nullopt, makedev(8, 1)}));
 }
 
+// What decides whether a press may block: the kernel answers from memory only for its own filesystems on a device
+// and those that live in memory; overlayfs asks its layers; a FUSE mount's source counts only where root made it.
+TEST(RootMount, TellsWhichFilesystemsTheKernelAnswersForAndWhichReachFurther)
+{
+    const struct {
+        dev_t deviceNumber;
+        const char* type;
+        const char* options;
+        bool answersFromMemory, reachesLayersBelow, livesOnDevice;
+    } cases[] = {
+        {makedev(8, 1), "ext4", "rw", true, false, true},
+        {makedev(259, 3), "xfs", "rw", true, false, true},
+        {makedev(8, 1), "vfat", "rw,fmask=0022", true, false, true},
+        {makedev(0, 31), "btrfs", "rw,subvol=/@", true, false, true}, // subvolumes have anonymous device numbers
+        {makedev(0, 25), "tmpfs", "rw,size=100k", true, false, false},
+        {makedev(0, 26), "ramfs", "rw", true, false, false},
+        {makedev(0, 40), "overlay", "lowerdir=/l,upperdir=/u", true, true, false},
+        {makedev(0, 41), "nfs4", "rw,vers=4.2", false, false, false},
+        {makedev(0, 42), "cifs", "rw", false, false, false},
+        {makedev(8, 2), "fuseblk", "user_id=1000,group_id=1000", false, false, true}, // its device number tells
+        {makedev(0, 50), "fuse", "rootmode=40000,user_id=0,group_id=0", false, false, true},
+        {makedev(0, 50), "fuse", "user_id=0", false, false, true},
+        {makedev(0, 50), "fuse", "user_id=1000,group_id=0", false, false, false},
+        {makedev(0, 50), "fuse", "user_id=00,allowuser_id=0", false, false, false}, // only the whole option counts
+        {makedev(0, 51), "fuse.sshfs", "user_id=1000", false, false, false},
+        {makedev(8, 1), "", "", false, false, true},   // no mount table: the kernel is asked on the thread
+        {makedev(0, 60), "", "", false, false, false}, // nothing known at all
+    };
+    for (const auto& c : cases) {
+        const nomer::RootMount mount{c.deviceNumber, c.type, "/dev/source", c.options};
+        SCOPED_TRACE(std::string(c.type) + " " + c.options + " on " + std::to_string(major(c.deviceNumber)));
+        EXPECT_EQ(mount.AnswersFromMemory(), c.answersFromMemory);
+        EXPECT_EQ(mount.ReachesLayersBelow(), c.reachesLayersBelow);
+        EXPECT_EQ(mount.LivesOnDevice(), c.livesOnDevice);
+    }
+}
+
 // A table far longer than one read, root's entry near its end, an escape split between two reads.
 TEST(MountTable, ReadsALongTableAcrossItsBlocks)
 {
