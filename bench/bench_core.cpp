@@ -102,7 +102,7 @@ BENCHMARK(FillAndDrawNumber);
 void QPainterDrawText(benchmark::State& state)
 {
     QImage image(PictureWidth, PictureHeight, QImage::Format_RGB888);
-    QFont font(QStringLiteral("Arial"));
+    QFont font(QString::fromUtf8(nomer::NumberFontFace));
     font.setPixelSize(64);
     font.setBold(true);
     const QString text = QString::fromStdString(nomer::DriveCSerialText());

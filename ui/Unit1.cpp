@@ -12,9 +12,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFont>
-#include <QGuiApplication>
 #include <QResizeEvent>
-#include <QScreen>
 
 TForm1* Form1 = nullptr;
 

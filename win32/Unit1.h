@@ -60,7 +60,7 @@ private:
     void RememberFocus();
     void RestoreFocus();
 
-    UINT dpi_ = 96;
+    UINT dpi_ = nomer::DesignPixelsPerInch;
     nomer::SerialSource serialSource_ = nomer::DriveCSerialReader();
     nomer::UniqueFont formFont_;
     SizeLimits sizeLimits_;

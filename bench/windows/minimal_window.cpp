@@ -5,6 +5,7 @@
 #include "core/FormDescription.h"
 #include "core/WindowPlacement.h"
 #include "core/windows/WinHandles.h"
+#include "core/windows/WinText.h"
 #include "win32/FormFrame.h"
 
 #include <windows.h>
@@ -71,7 +72,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int show)
     const nomer::UniqueFont font(CreateFontW(-MulDiv(nomer::FormFontPoints, nomer::DesignPixelsPerInch, 72), 0, 0, 0,
                                              FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                                             L"MS Sans Serif"));
+                                             nomer::Utf16FromUtf8(nomer::FormFontFace).c_str()));
     const HWND controls[] = {CreateControl(L"STATIC", L"", 0, Image1, window, instance),
                              CreateControl(L"BUTTON", L"\u041E\u041F\u0420\u0415\u0414\u0415\u041B\u0418\u0422\u042C",
                                            WS_TABSTOP, Button1, window, instance),
