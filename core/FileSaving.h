@@ -20,4 +20,19 @@ void SaveFile(const std::string& path, std::span<const std::uint8_t> bytes);
 Error CannotCreateFile(const std::string& path, const std::string& reason);
 Error CannotWriteFile(const std::string& path, const std::string& reason);
 
+// The step a save failed in, which picks its message: creating or opening the file, or writing, flushing or
+// renaming it.
+enum class SaveStep { Create, Write };
+
+// How a system's saver carries a failure up to its SaveFile: the step, and the system's own code for the
+// reason (errno, a Win32 error code), which only that system can put in words.
+template <typename Code>
+struct SaveFailure {
+    SaveStep step;
+    Code code;
+};
+
+// The message for a failure in that step.
+Error SaveError(SaveStep step, const std::string& path, const std::string& reason);
+
 } // namespace nomer

@@ -1,6 +1,6 @@
 #include "core/linux/FileIdentity.h"
 
-#include "core/linux/NewFile.h"
+#include "core/linux/SaveCalls.h"
 
 #include <linux/fs.h>
 #include <sys/ioctl.h>

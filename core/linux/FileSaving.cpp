@@ -1,10 +1,10 @@
 // The save's sequence: find the target as the kernel does, then create a new file, replace the existing one by
-// rename, or write it in place. The parts report failures as SaveFailure; SaveFile words them.
+// rename, or write it in place. The parts answer and fail as SaveCalls.h says; SaveFile words the failures.
 #include "core/FileSaving.h"
 
 #include "core/linux/FileIdentity.h"
 #include "core/linux/NewFile.h"
-#include "core/linux/SaveFailure.h"
+#include "core/linux/SaveCalls.h"
 #include "core/linux/SaveTarget.h"
 
 #include <fcntl.h>
@@ -28,30 +28,31 @@ void WriteInPlace(int file, std::span<const std::uint8_t> bytes)
     const auto size = static_cast<off_t>(bytes.size());
     if (rlimit limit{}; ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
                         static_cast<rlim_t>(size) > limit.rlim_cur)
-        FailWriting(EFBIG);
+        Fail(SaveStep::Write, EFBIG);
     struct stat status = {};
     if (::fstat(file, &status) != 0)
-        FailWriting(errno);
+        Fail(SaveStep::Write, errno);
     const off_t oldSize = status.st_size;
     std::span<const std::uint8_t> head = bytes;
     if (size > 0 && ::fallocate(file, FALLOC_FL_KEEP_SIZE, 0, size) != 0) {
         if (errno != EOPNOTSUPP && errno != ENOSYS)
-            FailWriting(errno);
+            Fail(SaveStep::Write, errno);
         if (size > oldSize) {
-            int error = WriteAll(file, bytes.subspan(static_cast<std::size_t>(oldSize)), oldSize);
-            if (error == 0 && ::fsync(file) != 0)
-                error = errno;
-            if (error != 0) {
+            try {
+                WriteAll(file, bytes.subspan(static_cast<std::size_t>(oldSize)), oldSize);
+                if (::fsync(file) != 0)
+                    Fail(SaveStep::Write, errno);
+            } catch (const SaveFailure<int>&) {
+                // Back to the old length: the old bytes were never touched.
                 (void)!::ftruncate(file, oldSize);
-                FailWriting(error);
+                throw;
             }
             head = bytes.first(static_cast<std::size_t>(oldSize));
         }
     }
-    if (const int error = WriteAll(file, head); error != 0)
-        FailWriting(error);
+    WriteAll(file, head);
     if (::ftruncate(file, size) != 0 || ::fsync(file) != 0)
-        FailWriting(errno);
+        Fail(SaveStep::Write, errno);
 }
 
 // Creates the file under a name nothing has; false where something has it by now (another save).
@@ -61,8 +62,8 @@ bool SaveNewFile(int folder, const std::string& name, std::span<const std::uint8
         NewFile file(folder);
         file.Write(bytes);
         return file.TakeNewName(name);
-    } catch (const SaveFailure& failure) {
-        if (failure.step != SaveStep::Create || failure.error != EPERM || !FolderKeepsEveryName(folder))
+    } catch (const SaveFailure<int>& failure) {
+        if (failure.step != SaveStep::Create || failure.code != EPERM || !FolderKeepsEveryName(folder))
             throw;
     }
     // A folder that keeps every name, without unnamed files, still takes a plain new file, written in place.
@@ -70,7 +71,7 @@ bool SaveNewFile(int folder, const std::string& name, std::span<const std::uint8
     if (!file.IsOpen()) {
         if (errno == EEXIST)
             return false;
-        FailCreating(errno);
+        Fail(SaveStep::Create, errno);
     }
     WriteInPlace(file.Get(), bytes);
     return true;
@@ -88,8 +89,8 @@ bool ReplaceByRename(const SaveTarget& target, std::span<const std::uint8_t> byt
             return false;
         file.Write(bytes);
         file.TakePlaceOf(target.name);
-    } catch (const SaveFailure& failure) {
-        if (IsRefusal(failure.error))
+    } catch (const SaveFailure<int>& failure) {
+        if (IsRefusal(failure.code))
             return false;
         throw;
     }
@@ -121,9 +122,8 @@ void SaveFile(const std::string& path, std::span<const std::uint8_t> bytes)
 {
     try {
         Save(path, bytes);
-    } catch (const SaveFailure& failure) {
-        const std::string reason = std::generic_category().message(failure.error);
-        throw failure.step == SaveStep::Create ? CannotCreateFile(path, reason) : CannotWriteFile(path, reason);
+    } catch (const SaveFailure<int>& failure) {
+        throw SaveError(failure.step, path, std::generic_category().message(failure.code));
     }
 }
 

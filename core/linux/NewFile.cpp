@@ -1,7 +1,6 @@
 #include "core/linux/NewFile.h"
 
-#include "core/linux/SaveFailure.h"
-#include "core/linux/SaveTarget.h"
+#include "core/linux/SaveCalls.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,45 +22,15 @@ bool NameHolds(int folder, const std::string& name, int file)
 
 } // namespace
 
-bool FolderKeepsEveryName(int folder)
-{
-    struct statx status = {};
-    if (::statx(folder, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &status) != 0)
-        return false;
-    return (status.stx_attributes & (STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE)) != 0;
-}
-
-void FlushFolder(int folder)
-{
-    // A folder that can't be opened or synced still holds the file; its entry reaches the disk in time.
-    if (FileDescriptor directory(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)); directory.IsOpen())
-        ::fsync(directory.Get());
-}
-
-int WriteAll(int file, std::span<const std::uint8_t> bytes, off_t at)
-{
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t count =
-            ::pwrite(file, bytes.data() + written, bytes.size() - written, at + static_cast<off_t>(written));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return count < 0 ? errno : EIO;
-        written += static_cast<std::size_t>(count);
-    }
-    return 0;
-}
-
 NewFile::NewFile(int folder) : folder_(folder)
 {
     file_.Reset(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (file_.IsOpen())
         return;
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-        FailCreating(errno);
+        Fail(SaveStep::Create, errno);
     if (FolderKeepsEveryName(folder))
-        FailCreating(EPERM);
+        Fail(SaveStep::Create, EPERM);
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
         pending_.emplace(folder, TemporaryName());
         file_.Reset(
@@ -69,76 +38,89 @@ NewFile::NewFile(int folder) : folder_(folder)
         if (file_.IsOpen())
             return;
         const int error = errno;
-        pending_->Forget(); // not made: the name, if anything has it, is someone else's
-        pending_.reset();
+        ForgetPendingName();
         if (error != EEXIST)
-            FailCreating(error);
+            Fail(SaveStep::Create, error);
     }
-    FailCreating(EEXIST);
+    Fail(SaveStep::Create, EEXIST);
 }
 
 void NewFile::Write(std::span<const std::uint8_t> bytes)
 {
-    if (const int error = WriteAll(file_.Get(), bytes); error != 0)
-        FailWriting(error);
+    WriteAll(file_.Get(), bytes);
     // After fsync, close has nothing left to report on Linux: the descriptor's own close needs no check.
     if (::fsync(file_.Get()) != 0)
-        FailWriting(errno);
+        Fail(SaveStep::Write, errno);
+}
+
+// Not made: the name, if anything has it, is someone else's.
+void NewFile::ForgetPendingName()
+{
+    pending_->Forget();
+    pending_.reset();
 }
 
 // The descriptor itself first: the kernel then links exactly this file (allowed to its opener since Linux 6.10,
 // and to privileged processes before). Its path in /proc otherwise, which is only text: the caller checks what
-// it linked. Returns 0 or the error.
-int NewFile::Link(const std::string& name)
+// it linked. False where something has the name; then, as on a failure, the pending name is forgotten.
+bool NewFile::LinkPendingName()
 {
+    const char* name = pending_->Name().c_str();
+    int error = 0;
     if (!linkByDescriptorRefused_) {
-        if (::linkat(file_.Get(), "", folder_, name.c_str(), AT_EMPTY_PATH) == 0)
-            return 0;
-        if (errno != ENOENT)
-            return errno;
-        linkByDescriptorRefused_ = true;
-        if (!pending_)
-            return ENOENT; // the caller links through a temporary name, checked
+        if (::linkat(file_.Get(), "", folder_, name, AT_EMPTY_PATH) == 0)
+            return true;
+        error = errno;
+        linkByDescriptorRefused_ = error == ENOENT;
     }
-    const std::string self = "/proc/self/fd/" + std::to_string(file_.Get());
-    return ::linkat(AT_FDCWD, self.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    if (linkByDescriptorRefused_) {
+        const std::string self = "/proc/self/fd/" + std::to_string(file_.Get());
+        if (::linkat(AT_FDCWD, self.c_str(), folder_, name, AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        error = errno;
+    }
+    ForgetPendingName();
+    if (error != EEXIST)
+        Fail(SaveStep::Write, error);
+    return false;
 }
 
 void NewFile::TakeTemporaryName()
 {
     for (int attempt = 0; !pending_; ++attempt) {
         pending_.emplace(folder_, TemporaryName());
-        const int error = Link(pending_->Name());
-        if (error == 0)
-            break;
-        pending_->Forget();
-        pending_.reset();
-        if (error != EEXIST || attempt == NameAttempts)
-            FailWriting(error);
+        if (!LinkPendingName() && attempt == NameAttempts)
+            Fail(SaveStep::Write, EEXIST);
     }
     // A forged /proc links some other file: the name is then removed and the save fails.
     if (!NameHolds(folder_, pending_->Name(), file_.Get()))
-        FailWriting(ENOENT);
+        Fail(SaveStep::Write, ENOENT);
+}
+
+// By the descriptor, as for a temporary name. Where only its path in /proc can link it, it goes to a checked
+// temporary name first, so that the target's name never holds anything but this file.
+bool NewFile::LinkNewName(const std::string& name)
+{
+    if (::linkat(file_.Get(), "", folder_, name.c_str(), AT_EMPTY_PATH) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    if (errno != ENOENT)
+        Fail(SaveStep::Write, errno);
+    linkByDescriptorRefused_ = true;
+    TakeTemporaryName();
+    const bool linked = ::linkat(folder_, pending_->Name().c_str(), folder_, name.c_str(), 0) == 0;
+    const int error = errno;
+    pending_.reset();
+    if (!linked && error != EEXIST)
+        Fail(SaveStep::Write, error);
+    return linked;
 }
 
 bool NewFile::TakeNewName(const std::string& name)
 {
-    if (!pending_) {
-        const int error = Link(name);
-        if (error == 0 || error == EEXIST)
-            return error == 0;
-        if (error != ENOENT || !linkByDescriptorRefused_)
-            FailWriting(error);
-        // Where only its path in /proc can link it, it goes to a checked temporary name first, so that the
-        // target's name never holds anything but this file.
-        TakeTemporaryName();
-        const bool linked = ::linkat(folder_, pending_->Name().c_str(), folder_, name.c_str(), 0) == 0;
-        const int linkError = errno;
-        pending_.reset();
-        if (linked || linkError == EEXIST)
-            return linked;
-        FailWriting(linkError);
-    }
+    if (!pending_)
+        return LinkNewName(name);
     // Named files appear under the new name by rename, which need not replace anything.
     if (::renameat2(folder_, pending_->Name().c_str(), folder_, name.c_str(), RENAME_NOREPLACE) == 0) {
         pending_->Forget();
@@ -147,7 +129,7 @@ bool NewFile::TakeNewName(const std::string& name)
     if (errno == EEXIST)
         return false;
     if (errno != EINVAL)
-        FailWriting(errno);
+        Fail(SaveStep::Write, errno);
     // A filesystem that can't promise not to replace: a name made meanwhile is replaced like any other.
     TakePlaceOf(name);
     return true;
@@ -168,7 +150,7 @@ void NewFile::TakePlaceOf(const std::string& name)
             if (!HoldsRegularFile(folder_, temporary)) {
                 // The pending name removes only a regular file, so what came out stays if it can't go back.
                 ::renameat2(folder_, temporary, folder_, name.c_str(), RENAME_EXCHANGE);
-                FailCreating(EINVAL);
+                Fail(SaveStep::Create, EINVAL);
             }
             pending_.reset(); // removes the old file
             return;
@@ -184,9 +166,9 @@ void NewFile::TakePlaceOf(const std::string& name)
             break;
     }
     if (errno != EINVAL && errno != ENOSYS)
-        FailWriting(errno);
+        Fail(SaveStep::Write, errno);
     if (::renameat(folder_, temporary, folder_, name.c_str()) != 0)
-        FailWriting(errno);
+        Fail(SaveStep::Write, errno);
     pending_->Forget();
 }
 

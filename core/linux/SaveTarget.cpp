@@ -1,7 +1,7 @@
 #include "core/linux/SaveTarget.h"
 
 #include "core/linux/PendingName.h"
-#include "core/linux/SaveFailure.h"
+#include "core/linux/SaveCalls.h"
 
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -85,36 +85,31 @@ bool OnPseudoFilesystem(int descriptor)
 
 } // namespace
 
-bool IsSameFile(const struct stat& one, const struct stat& other)
-{
-    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
-}
-
 SaveTarget OpenTarget(const std::string& path)
 {
     if (path.empty())
-        FailCreating(ENOENT);
+        Fail(SaveStep::Create, ENOENT);
     SaveTarget target;
     target.folder.Reset(::open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     target.name = NameOf(path);
     if (!target.folder.IsOpen())
-        FailCreating(errno);
+        Fail(SaveStep::Create, errno);
     if (target.name.empty() || target.name == "." || target.name == "..")
-        FailCreating(EISDIR);
+        Fail(SaveStep::Create, EISDIR);
 
     // The kernel follows the last component where it is a link, with its protections and its limit on links;
     // nothing but "there is nothing there" lets the save go on.
     FileDescriptor reached(::openat(target.folder.Get(), target.name.c_str(), O_PATH | O_CLOEXEC));
     if (!reached.IsOpen()) {
         if (errno != ENOENT)
-            FailCreating(errno);
+            Fail(SaveStep::Create, errno);
         struct stat own = {};
         if (::fstatat(target.folder.Get(), target.name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT)
-                FailCreating(errno);
+                Fail(SaveStep::Create, errno);
             // A new name, where the kernel would take it only as one of its own files.
             if (OnPseudoFilesystem(target.folder.Get()))
-                FailCreating(EINVAL);
+                Fail(SaveStep::Create, EINVAL);
             return target;
         }
         // A link to a file that does not exist yet: the kernel creates that file through the link, as for a
@@ -122,13 +117,13 @@ SaveTarget OpenTarget(const std::string& path)
     } else {
         struct stat status = {};
         if (::fstat(reached.Get(), &status) != 0)
-            FailCreating(errno);
+            Fail(SaveStep::Create, errno);
         if (S_ISDIR(status.st_mode))
-            FailCreating(EISDIR);
+            Fail(SaveStep::Create, EISDIR);
         // Devices, pipes and sockets are no place for a picture, and renaming over one would remove it; nor are
         // the kernel's files, reached through a link from elsewhere.
         if (!S_ISREG(status.st_mode) || OnPseudoFilesystem(reached.Get()))
-            FailCreating(EINVAL);
+            Fail(SaveStep::Create, EINVAL);
     }
     OpenExisting(target);
     return target;
@@ -145,17 +140,17 @@ void OpenExisting(SaveTarget& target)
         target.file.Reset(::openat(target.folder.Get(), target.name.c_str(),
                                    O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666));
         if (!target.file.IsOpen())
-            FailCreating(errno);
+            Fail(SaveStep::Create, errno);
         if (::fstat(target.file.Get(), &target.status) != 0)
-            FailCreating(errno);
+            Fail(SaveStep::Create, errno);
         // What was looked at before may have been swapped for a link since: the file opened is the one checked.
         if (!S_ISREG(target.status.st_mode) || OnPseudoFilesystem(target.file.Get()))
-            FailCreating(EINVAL);
+            Fail(SaveStep::Create, EINVAL);
         // Still replaced after every attempt: written where it is.
         if (target.status.st_nlink != 0 && (Locate(target) || attempt == ReplacedFileAttempts))
             break;
         if (attempt == ReplacedFileAttempts)
-            FailCreating(ENOENT);
+            Fail(SaveStep::Create, ENOENT);
         ::sched_yield(); // the renaming thread finishes its rename
     }
 }

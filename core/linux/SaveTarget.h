@@ -18,13 +18,12 @@ struct SaveTarget {
 };
 
 // Follows the path as the kernel does, and opens the file at its end the way a shell's ">" opens it, so that
-// the kernel's protections (fs.protected_symlinks, fs.protected_regular, its limit on links) apply. Throws
-// SaveFailure (SaveStep::Create) where the kernel refuses, or the path ends in a folder, a device, a pipe.
+// the kernel's protections (fs.protected_symlinks, fs.protected_regular, its limit on links) apply. Fails in
+// SaveStep::Create where the kernel refuses, or the path ends in a folder, a device, a pipe.
 SaveTarget OpenTarget(const std::string& path);
 
-// Opens the file that has the target's name now, for a name that another save has just made.
+// Opens the file that has the target's name now, for writing: the one found there first, or the one that
+// another save has just made. Fails in SaveStep::Create where it is no regular file, or the kernel refuses.
 void OpenExisting(SaveTarget& target);
-
-bool IsSameFile(const struct stat& one, const struct stat& other);
 
 } // namespace nomer

@@ -15,16 +15,10 @@ namespace nomer {
 
 namespace {
 
-// A failure inside the saver: which of the two messages it gets and Windows' code for the reason. SaveFile turns
-// it into the message, in one place.
-struct Failure {
-    enum Stage { Create, Write } stage;
-    DWORD code;
-};
-
-[[noreturn]] void Fail(Failure::Stage stage, DWORD code)
+// A failure inside the saver, with Windows' code for the reason; SaveFile words it.
+[[noreturn]] void Fail(SaveStep step, DWORD code)
 {
-    throw Failure{stage, code};
+    throw SaveFailure<DWORD>{step, code};
 }
 
 constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -47,7 +41,7 @@ File OpenedFile(const WinFileCalls& calls, HANDLE handle)
 void CloseChecked(File& file)
 {
     if (!file.Close())
-        Fail(Failure::Write, GetLastError());
+        Fail(SaveStep::Write, GetLastError());
 }
 
 // A name of the saver's own beside the target, removed at the end unless it became the target or may hold the
@@ -68,10 +62,11 @@ private:
     RemoveUnlessKept<Removal> removal_;
 };
 
-// The file now at the target's name, opened for writing, and whether it has to be written where it is.
-struct Existing {
-    File file;
-    bool inPlace;
+// Where a save goes: the path as Windows resolves it, and the file that has that name now.
+struct SaveTarget {
+    std::wstring path;    // full, in the \\?\ form
+    File file;            // the existing file, open for writing; not open where nothing has the name yet
+    bool inPlace = false; // the file has to be written where it is
 };
 
 // The path Windows itself has for an open file or folder, links and junctions followed; empty where it won't say.
@@ -118,39 +113,39 @@ bool ReachedThroughLink(const WinFileCalls& calls, HANDLE file, const std::wstri
                                 static_cast<int>(found.size()), TRUE) != CSTR_EQUAL;
 }
 
-// Everything that would stop the replacement is found before anything is made: a file open elsewhere without
-// read, write or delete sharing (a sharing violation; ReplaceFileW reads and deletes it), a read-only file or a
-// folder (access denied), a device.
-Existing OpenExisting(const WinFileCalls& calls, const std::wstring& target)
+// Opens the file that has the target's name now, for writing, if any. Everything that would stop the
+// replacement is found before anything is made: a file open elsewhere without read, write or delete sharing (a
+// sharing violation; ReplaceFileW reads and deletes it), a read-only file or a folder (access denied), a device.
+void OpenExisting(const WinFileCalls& calls, SaveTarget& target)
 {
     bool deletable = true;
-    HANDLE handle = calls.createFile(target.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, ShareAll, nullptr,
+    HANDLE handle = calls.createFile(target.path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, ShareAll, nullptr,
                                      OPEN_EXISTING, 0, nullptr);
     DWORD error = GetLastError();
     if (handle == INVALID_HANDLE_VALUE && error == ERROR_ACCESS_DENIED) {
         // Writable but not to be read, deleted or renamed: it keeps its name and is written where it is.
         deletable = false;
-        handle = calls.createFile(target.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+        handle = calls.createFile(target.path.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
         error = GetLastError();
     }
-    Existing existing{OpenedFile(calls, handle), !deletable};
-    if (!existing.file.IsOpen()) {
+    target.file = OpenedFile(calls, handle);
+    target.inPlace = !deletable;
+    if (!target.file.IsOpen()) {
         if (error == ERROR_FILE_NOT_FOUND && deletable)
-            return existing;
-        Fail(Failure::Create, error);
+            return;
+        Fail(SaveStep::Create, error);
     }
     if (calls.getFileType(handle) != FILE_TYPE_DISK)
-        Fail(Failure::Create, ERROR_ACCESS_DENIED);
+        Fail(SaveStep::Create, ERROR_ACCESS_DENIED);
     BY_HANDLE_FILE_INFORMATION information{};
     if (!calls.getFileInformationByHandle(handle, &information))
-        Fail(Failure::Create, GetLastError());
+        Fail(SaveStep::Create, GetLastError());
     // Windows refuses to write a read-only file; this says so where the account may write it regardless.
     if ((information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)
-        Fail(Failure::Create, ERROR_ACCESS_DENIED);
+        Fail(SaveStep::Create, ERROR_ACCESS_DENIED);
     // A replacement would leave the old bytes under every other link, as it would on Linux.
-    if (information.nNumberOfLinks > 1 || ReachedThroughLink(calls, handle, target))
-        existing.inPlace = true;
-    return existing;
+    if (information.nNumberOfLinks > 1 || ReachedThroughLink(calls, handle, target.path))
+        target.inPlace = true;
 }
 
 // The bytes written at the file's present position, in chunks WriteFile takes.
@@ -160,9 +155,9 @@ void WriteChunks(const WinFileCalls& calls, File& file, std::span<const std::uin
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 30));
         DWORD count = 0;
         if (!calls.writeFile(file.Get(), bytes.data() + written, chunk, &count, nullptr))
-            Fail(Failure::Write, GetLastError());
+            Fail(SaveStep::Write, GetLastError());
         if (count == 0)
-            Fail(Failure::Write, ERROR_WRITE_FAULT);
+            Fail(SaveStep::Write, ERROR_WRITE_FAULT);
         written += count;
     }
 }
@@ -172,14 +167,14 @@ void MoveTo(File& file, std::uint64_t offset)
     LARGE_INTEGER position{};
     position.QuadPart = static_cast<LONGLONG>(offset);
     if (!SetFilePointerEx(file.Get(), position, nullptr, FILE_BEGIN))
-        Fail(Failure::Write, GetLastError());
+        Fail(SaveStep::Write, GetLastError());
 }
 
 // Cut to the present position and made durable.
 void Finish(const WinFileCalls& calls, File& file)
 {
     if (!calls.setEndOfFile(file.Get()) || !calls.flushFileBuffers(file.Get()))
-        Fail(Failure::Write, GetLastError());
+        Fail(SaveStep::Write, GetLastError());
     CloseChecked(file);
 }
 
@@ -198,7 +193,7 @@ void WriteInPlace(const WinFileCalls& calls, File& file, std::span<const std::ui
 {
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.Get(), &size))
-        Fail(Failure::Write, GetLastError());
+        Fail(SaveStep::Write, GetLastError());
     const auto oldSize = static_cast<std::uint64_t>(size.QuadPart);
     std::span<const std::uint8_t> head = bytes;
     if (bytes.size() > oldSize) {
@@ -207,12 +202,12 @@ void WriteInPlace(const WinFileCalls& calls, File& file, std::span<const std::ui
             allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(bytes.size());
             if (!SetFileInformationByHandle(file.Get(), FileAllocationInfo, &allocation, sizeof allocation) &&
                 GetLastError() == ERROR_DISK_FULL)
-                Fail(Failure::Write, ERROR_DISK_FULL);
+                Fail(SaveStep::Write, ERROR_DISK_FULL);
             MoveTo(file, oldSize);
             WriteChunks(calls, file, bytes.subspan(static_cast<std::size_t>(oldSize)));
             if (!calls.flushFileBuffers(file.Get()))
-                Fail(Failure::Write, GetLastError());
-        } catch (const Failure&) {
+                Fail(SaveStep::Write, GetLastError());
+        } catch (const SaveFailure<DWORD>&) {
             // Back to the old length: the old bytes were never touched.
             LARGE_INTEGER position{};
             position.QuadPart = static_cast<LONGLONG>(oldSize);
@@ -228,8 +223,8 @@ void WriteInPlace(const WinFileCalls& calls, File& file, std::span<const std::ui
     Finish(calls, file);
 }
 
-// 18 characters, so that the name fits wherever the target's does.
-std::wstring RandomName()
+// A fresh temporary name: 18 characters, so that it fits wherever the target's name does.
+std::wstring TemporaryName()
 {
     static constexpr std::wstring_view Letters = L"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device random;
@@ -251,7 +246,7 @@ struct Temporary {
 Temporary CreateTemporary(const WinFileCalls& calls, std::wstring_view folder)
 {
     for (int attempt = 0;; ++attempt) {
-        std::wstring path = std::wstring(folder) + RandomName();
+        std::wstring path = std::wstring(folder) + TemporaryName();
         const HANDLE handle =
             calls.createFile(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         const DWORD error = GetLastError();
@@ -265,11 +260,11 @@ Temporary CreateTemporary(const WinFileCalls& calls, std::wstring_view folder)
 std::wstring UnusedName(const WinFileCalls& calls, std::wstring_view folder)
 {
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
-        std::wstring path = std::wstring(folder) + RandomName();
+        std::wstring path = std::wstring(folder) + TemporaryName();
         if (calls.getFileAttributes(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND)
             return path;
     }
-    Fail(Failure::Write, ERROR_FILE_EXISTS);
+    Fail(SaveStep::Write, ERROR_FILE_EXISTS);
 }
 
 bool Exists(const WinFileCalls& calls, const std::wstring& path)
@@ -300,8 +295,8 @@ void Replace(const WinFileCalls& calls, const std::wstring& target, OwnName& tem
     const DWORD error = GetLastError();
     if (Exists(calls, target)) {
         if (!Gone(calls, temporary.Path()))
-            Fail(Failure::Write, error); // the old file is in place: the new one goes
-        temporary.Keep();                // the new file took the name after all
+            Fail(SaveStep::Write, error); // the old file is in place: the new one goes
+        temporary.Keep();                 // the new file took the name after all
         return;
     }
     // The old file has left the name: the new one goes in, or else the old one comes back.
@@ -312,44 +307,51 @@ void Replace(const WinFileCalls& calls, const std::wstring& target, OwnName& tem
         calls.deleteFile(temporary.Path().c_str());
     else
         backup.Keep();
-    Fail(Failure::Write, error);
+    Fail(SaveStep::Write, error);
+}
+
+// Resolves the path as Windows does, refusing a name no file can have, and opens the file that has it.
+SaveTarget OpenTarget(const WinFileCalls& calls, const std::wstring& given)
+{
+    SavePath resolved = ResolveSavePath(given);
+    if (resolved.error != ERROR_SUCCESS)
+        Fail(SaveStep::Create, resolved.error);
+    SaveTarget target;
+    target.path = std::move(resolved.path);
+    OpenExisting(calls, target);
+    return target;
 }
 
 void Save(const WinFileCalls& calls, const std::wstring& given, std::span<const std::uint8_t> bytes)
 {
-    const SavePath resolved = ResolveSavePath(given);
-    if (resolved.error != ERROR_SUCCESS)
-        Fail(Failure::Create, resolved.error);
-    const std::wstring& target = resolved.path;
-    Existing existing = OpenExisting(calls, target);
-    if (existing.inPlace)
-        return WriteInPlace(calls, existing.file, bytes);
+    SaveTarget target = OpenTarget(calls, given);
+    if (target.inPlace)
+        return WriteInPlace(calls, target.file, bytes);
 
-    const Temporary made = CreateTemporary(calls, FolderOf(target));
+    const Temporary made = CreateTemporary(calls, FolderOf(target.path));
     if (made.handle == INVALID_HANDLE_VALUE) {
         // A folder that takes no new file still lets an existing one be written where it is.
-        if (existing.file.IsOpen() && made.error == ERROR_ACCESS_DENIED)
-            return WriteInPlace(calls, existing.file, bytes);
-        Fail(Failure::Create, made.error);
+        if (target.file.IsOpen() && made.error == ERROR_ACCESS_DENIED)
+            return WriteInPlace(calls, target.file, bytes);
+        Fail(SaveStep::Create, made.error);
     }
     OwnName temporary(calls, made.path);
     File file = OpenedFile(calls, made.handle); // closed before its name is removed on a failure
     WriteWhole(calls, file, bytes);
 
-    if (existing.file.IsOpen()) {
-        CloseChecked(
-            existing.file); // ReplaceFileW opens it again, and the old file must not stay open under the backup
-        return Replace(calls, target, temporary);
+    if (target.file.IsOpen()) {
+        CloseChecked(target.file); // ReplaceFileW opens it again, and the old file must not stay open under the backup
+        return Replace(calls, target.path, temporary);
     }
-    if (calls.moveFile(temporary.Path().c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    if (calls.moveFile(temporary.Path().c_str(), target.path.c_str(), MOVEFILE_WRITE_THROUGH)) {
         temporary.Keep();
         return;
     }
     const DWORD error = GetLastError();
     // A file that appeared at the name meanwhile is replaced like any existing one.
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
-        return Replace(calls, target, temporary);
-    Fail(Failure::Write, error);
+        return Replace(calls, target.path, temporary);
+    Fail(SaveStep::Write, error);
 }
 
 } // namespace
@@ -358,9 +360,8 @@ void SaveFile(const std::string& path, std::span<const std::uint8_t> bytes, cons
 {
     try {
         Save(calls, Utf16FromUtf8(path), bytes);
-    } catch (const Failure& failure) {
-        const std::string reason = SystemErrorText(failure.code);
-        throw failure.stage == Failure::Create ? CannotCreateFile(path, reason) : CannotWriteFile(path, reason);
+    } catch (const SaveFailure<DWORD>& failure) {
+        throw SaveError(failure.step, path, SystemErrorText(failure.code));
     }
 }
 

@@ -8,8 +8,8 @@
 #include "core/FileSaving.h"
 #include "core/linux/FileDescriptor.h"
 
-#include "IsolatedChild.h"
-#include "TestFiles.h"
+#include "tests/core/IsolatedChild.h"
+#include "tests/core/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +43,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::uint8_t> Picture(100000, 0xA5);
-const std::string OldContent = "the old picture";
 constexpr uid_t User = 4242;      // the one who saves in the "other user" cases
 constexpr uid_t OtherUser = 4243; // someone else
 constexpr gid_t SharedGroup = 4300;
@@ -226,14 +224,6 @@ FileState StateOf(const fs::path& path)
     if (const nomer::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)); file.IsOpen())
         ::ioctl(file.Get(), FS_IOC_GETFLAGS, &state.flags);
     return state;
-}
-
-std::set<std::string> Names(const fs::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
 }
 
 bool WaitFor(const std::function<bool()>& condition)

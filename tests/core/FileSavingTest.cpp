@@ -1,8 +1,8 @@
 #include "core/FileSaving.h"
 #include "core/Error.h"
 
-#include "IsolatedChild.h"
-#include "TestFiles.h"
+#include "tests/core/IsolatedChild.h"
+#include "tests/core/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -19,21 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::uint8_t> PictureBytes(100000, 0xA5);
-const std::string OldContent = "the old picture";
-
-std::set<std::string> Names(const fs::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 std::string SaveError(const std::string& path)
 {
     try {
-        nomer::SaveFile(path, PictureBytes);
+        nomer::SaveFile(path, Picture);
     } catch (const nomer::Error& error) {
         return error.what();
     }
@@ -60,8 +49,8 @@ TEST(SaveFile, WritesANewFileWithTheUsualPermissions)
 {
     ScratchFolder folder;
     const fs::path target = folder / "NOMER_C.JPG";
-    nomer::SaveFile(target.string(), PictureBytes);
-    EXPECT_EQ(ReadBytes(target), PictureBytes);
+    nomer::SaveFile(target.string(), Picture);
+    EXPECT_EQ(ReadBytes(target), Picture);
     const mode_t mask = ::umask(0);
     ::umask(mask);
     EXPECT_EQ(ModeOf(target), 0666 & ~mask);
@@ -74,8 +63,8 @@ TEST(SaveFile, ReplacesAnExistingFileKeepingItsPermissions)
     const fs::path target = folder / "NOMER_C.JPG";
     WriteTextFile(target, OldContent);
     ::chmod(target.c_str(), 0640);
-    nomer::SaveFile(target.string(), PictureBytes);
-    EXPECT_EQ(ReadBytes(target), PictureBytes);
+    nomer::SaveFile(target.string(), Picture);
+    EXPECT_EQ(ReadBytes(target), Picture);
     EXPECT_EQ(ModeOf(target), 0640u);
     nomer::SaveFile(target.string(), std::vector<std::uint8_t>(10, 1)); // shorter: nothing of the old remains
     EXPECT_EQ(ReadBytes(target), std::vector<std::uint8_t>(10, 1));
@@ -90,13 +79,13 @@ TEST(SaveFile, WritesThroughASymbolicLinkToTheFileItNames)
     fs::create_symlink("pictures/real.jpg", folder / "link.jpg");
     fs::create_symlink(folder / "nowhere.jpg", folder / "dangling.jpg");
 
-    nomer::SaveFile((folder / "link.jpg").string(), PictureBytes);
+    nomer::SaveFile((folder / "link.jpg").string(), Picture);
     EXPECT_TRUE(fs::is_symlink(folder / "link.jpg"));
-    EXPECT_EQ(ReadBytes(folder / "pictures" / "real.jpg"), PictureBytes);
+    EXPECT_EQ(ReadBytes(folder / "pictures" / "real.jpg"), Picture);
 
-    nomer::SaveFile((folder / "dangling.jpg").string(), PictureBytes); // creates the file the link names
+    nomer::SaveFile((folder / "dangling.jpg").string(), Picture); // creates the file the link names
     EXPECT_TRUE(fs::is_symlink(folder / "dangling.jpg"));
-    EXPECT_EQ(ReadBytes(folder / "nowhere.jpg"), PictureBytes);
+    EXPECT_EQ(ReadBytes(folder / "nowhere.jpg"), Picture);
     EXPECT_EQ(Names(folder.Path()), (std::set<std::string>{"dangling.jpg", "link.jpg", "nowhere.jpg", "pictures"}));
     EXPECT_EQ(Names(folder / "pictures"), std::set<std::string>{"real.jpg"});
 }

@@ -9,8 +9,6 @@
 #include <windows.h>
 #endif
 
-namespace nomer::test {
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -22,16 +20,8 @@ void RemoveTree(const std::wstring& path)
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (DeleteFileW(path.c_str()))
         return;
-    WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring_view name(found.cFileName);
-            if (name != L"." && name != L"..")
-                RemoveTree(path + L'\\' + std::wstring(name));
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
+    for (const std::wstring& name : Names(path))
+        RemoveTree(path + L'\\' + name);
     RemoveDirectoryW(path.c_str());
 }
 
@@ -67,6 +57,31 @@ ScratchFolder::~ScratchFolder()
     RemoveTree(path_);
 }
 
+#ifdef _WIN32
+FolderNames Names(const fs::path& folder)
+{
+    FolderNames names;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((folder.native() + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if (const std::wstring_view name(found.cFileName); name != L"." && name != L"..")
+            names.emplace(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+}
+#else
+FolderNames Names(const fs::path& folder)
+{
+    FolderNames names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().native());
+    return names;
+}
+#endif
+
 std::vector<std::uint8_t> ReadBytes(const fs::path& path)
 {
     std::ifstream file(path, std::ios::binary);
@@ -84,5 +99,3 @@ void WriteTextFile(const fs::path& path, const std::string& text)
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
 }
-
-} // namespace nomer::test

@@ -10,7 +10,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -21,38 +20,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The names in a folder, read with the Win32 calls so that a \\?\ path of any length works.
-std::vector<std::wstring> NamesIn(const std::wstring& folder)
-{
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        if (std::wstring_view(found.cFileName) != L"." && std::wstring_view(found.cFileName) != L"..")
-            names.push_back(found.cFileName);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    return names;
-}
-
-using nomer::test::ReadBytes;
-using nomer::test::ScratchFolder;
-using nomer::test::WriteBytes;
-
 // A path as the program holds it: UTF-8.
 std::string Utf8(const fs::path& path)
 {
     return nomer::Utf8FromUtf16(path.wstring());
 }
 
-// What a test's folder holds.
-std::vector<std::wstring> Names(const ScratchFolder& folder)
-{
-    return NamesIn(folder.Path().wstring());
-}
-
+// Shorter than the old content, so that replacing a file shows its old end cut off too.
 const std::vector<std::uint8_t> Picture{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0xFF, 0xD9};
 const std::vector<std::uint8_t> OldContent{'o', 'l', 'd', ' ', 'c', 'o', 'n', 't', 'e', 'n',
                                            't', '!', '!', '!', '!', '!', '!', '!', '!', '!'};
@@ -78,7 +52,7 @@ TEST(SaveFile, WritesNewAndExistingFilesWithExactlyTheBytesAndNothingElseInTheFo
             WriteBytes(target, OldContent);
         nomer::SaveFile(Utf8(target), Picture);
         EXPECT_EQ(ReadBytes(target), Picture);
-        EXPECT_EQ(Names(folder), std::vector<std::wstring>{test.name}) << "no temporary file is left behind";
+        EXPECT_EQ(Names(folder.Path()), FolderNames{test.name}) << "no temporary file is left behind";
         nomer::SaveFile(Utf8(target), Picture);
         EXPECT_EQ(ReadBytes(target), Picture) << "saving twice gives the same file";
     }
@@ -177,7 +151,7 @@ TEST(SaveFile, WhatCannotBeCreatedOrOpenedIsReportedWithWindowsTextAndLeavesEver
             fs::create_directory(target);
         OpenElsewhere other(target, test.openElsewhere);
         ASSERT_EQ(other.IsOpen(), test.openElsewhere != NotOpen);
-        const auto before = Names(folder);
+        const auto before = Names(folder.Path());
         const std::string path = Utf8(target);
 
         const std::string message = SaveMessage(path);
@@ -190,8 +164,8 @@ TEST(SaveFile, WhatCannotBeCreatedOrOpenedIsReportedWithWindowsTextAndLeavesEver
             EXPECT_EQ(message.substr(0, start.size()), start) << message;
             EXPECT_GT(message.size(), start.size()) << "Windows' own text follows: " << message;
         }
-        EXPECT_NE(message.back(), '.') << "the error box adds the full stop: " << message;
-        EXPECT_EQ(Names(folder), before) << "nothing made";
+        EXPECT_FALSE(message.ends_with('.')) << "the error box adds the full stop: " << message;
+        EXPECT_EQ(Names(folder.Path()), before) << "nothing made";
         if (test.existingFile) {
             EXPECT_EQ(ReadBytes(target), OldContent);
         }
@@ -210,7 +184,7 @@ TEST(SaveFile, AFileOpenElsewhereWithEverySharingIsReplacedAndNoBackupStays)
     // The old file lives on, nameless, while the viewer holds it (Windows before 10 and Wine keep its name
     // until then); once closed, nothing but the target is left.
     viewer.Close();
-    EXPECT_EQ(Names(folder), std::vector<std::wstring>{L"NOMER_C.JPG"});
+    EXPECT_EQ(Names(folder.Path()), FolderNames{L"NOMER_C.JPG"});
 }
 
 TEST(SaveFile, AFileWithASecondLinkIsWrittenInPlaceAndBothNamesShowTheNewBytes)
@@ -223,9 +197,7 @@ TEST(SaveFile, AFileWithASecondLinkIsWrittenInPlaceAndBothNamesShowTheNewBytes)
     nomer::SaveFile(Utf8(target), Picture);
     EXPECT_EQ(ReadBytes(target), Picture);
     EXPECT_EQ(ReadBytes(other), Picture) << "the other link sees the same file";
-    auto names = Names(folder);
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::wstring>{L"NOMER_C.JPG", L"other name.jpg"}));
+    EXPECT_EQ(Names(folder.Path()), (FolderNames{L"NOMER_C.JPG", L"other name.jpg"}));
 }
 
 // Stand-ins for the calls Windows documents failures of. Each does what the documentation says is left behind,
@@ -359,9 +331,9 @@ TEST(SaveFile, EachDocumentedFailureLeavesTheOldOrTheNewBytesUnderTheNameAndNoth
                                ? ""
                                : Expected(nomer::CannotWriteFile(path, nomer::SystemErrorText(test.reported))));
         if (test.left == Left::Nothing) {
-            EXPECT_EQ(Names(folder), std::vector<std::wstring>{});
+            EXPECT_EQ(Names(folder.Path()), FolderNames{});
         } else {
-            EXPECT_EQ(Names(folder), std::vector<std::wstring>{L"NOMER_C.JPG"}) << "no stray file";
+            EXPECT_EQ(Names(folder.Path()), FolderNames{L"NOMER_C.JPG"}) << "no stray file";
             EXPECT_EQ(ReadBytes(target), test.left == Left::Old ? OldContent : Picture);
         }
     }
@@ -378,10 +350,10 @@ TEST(SaveFile, WhenNeitherFileCanTakeTheNameAgainBothAreKept)
     const std::string path = Utf8(target);
     EXPECT_EQ(SaveMessage(path, calls),
               Expected(nomer::CannotWriteFile(path, nomer::SystemErrorText(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2))));
-    const auto names = Names(folder);
+    const auto names = Names(folder.Path());
     ASSERT_EQ(names.size(), 2u);
-    const auto first = ReadBytes(folder.Path() / names[0]);
-    const auto second = ReadBytes(folder.Path() / names[1]);
+    const auto first = ReadBytes(folder.Path() / *names.begin());
+    const auto second = ReadBytes(folder.Path() / *names.rbegin());
     EXPECT_TRUE((first == OldContent && second == Picture) || (first == Picture && second == OldContent))
         << "the old and the new bytes, each under a name of the saver's";
 }
@@ -457,8 +429,7 @@ TEST(SaveFile, PathsAtAndBeyondMaxPathWorkAndEveryCallGetsTheExtendedForm)
 
         EXPECT_EQ(SaveMessage(nomer::Utf8FromUtf16(path), calls), "");
         EXPECT_EQ(ReadBytes(extended), Picture);
-        EXPECT_EQ(NamesIn(LR"(\\?\)" + folderPath), std::vector<std::wstring>{fileName})
-            << "no temporary or backup file left";
+        EXPECT_EQ(Names(LR"(\\?\)" + folderPath), FolderNames{fileName}) << "no temporary or backup file left";
         ASSERT_FALSE(paths.empty());
         for (const std::wstring& used : paths)
             EXPECT_TRUE(used.starts_with(LR"(\\?\)")) << nomer::Utf8FromUtf16(used);
@@ -475,7 +446,7 @@ TEST(SaveFile, ARelativePathIsTakenFromTheCurrentFolder)
     SetCurrentDirectoryW(previous.c_str());
     EXPECT_EQ(message, "");
     EXPECT_EQ(ReadBytes(folder.Path() / L"NOMER_C.JPG"), Picture);
-    EXPECT_EQ(Names(folder), std::vector<std::wstring>{L"NOMER_C.JPG"});
+    EXPECT_EQ(Names(folder.Path()), FolderNames{L"NOMER_C.JPG"});
 }
 
 // A symbolic link is written through to the file it names, which keeps its name, and the link stays a link.
@@ -490,8 +461,8 @@ TEST(SaveFile, ThroughASymbolicLinkTheFileItNamesGetsTheBytes)
     EXPECT_EQ(SaveMessage(nomer::Utf8FromUtf16((folder / L"links" / L"pic.jpg").wstring())), "");
     EXPECT_EQ(ReadBytes(folder / L"real" / L"pic.jpg"), Picture);
     EXPECT_EQ(ReadBytes(folder / L"links" / L"pic.jpg"), Picture);
-    EXPECT_EQ(NamesIn((folder / L"real").wstring()), std::vector<std::wstring>{L"pic.jpg"});
-    EXPECT_EQ(NamesIn((folder / L"links").wstring()), std::vector<std::wstring>{L"pic.jpg"});
+    EXPECT_EQ(Names(folder / L"real"), FolderNames{L"pic.jpg"});
+    EXPECT_EQ(Names(folder / L"links"), FolderNames{L"pic.jpg"});
 }
 
 // A file with a second link, so written in place, on a full drive: the save fails before any old byte changes.
@@ -509,7 +480,7 @@ TEST(SaveFile, OnAFullDriveAFileWrittenInPlaceKeepsItsOldBytes)
     EXPECT_TRUE(SaveMessage(nomer::Utf8FromUtf16((folder / L"pic.jpg").wstring()), {}, larger)
                     .starts_with("Cannot write file"));
     EXPECT_EQ(ReadBytes(folder / L"pic.jpg"), old);
-    EXPECT_EQ(NamesIn(folder.wstring()), (std::vector<std::wstring>{L"filler", L"pic.jpg", L"second.jpg"}));
+    EXPECT_EQ(Names(folder), (FolderNames{L"filler", L"pic.jpg", L"second.jpg"}));
 }
 
 } // namespace
