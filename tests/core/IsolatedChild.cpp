@@ -1,6 +1,6 @@
-#include "IsolatedChild.h"
+#include "tests/core/IsolatedChild.h"
 
-#include "TestFiles.h"
+#include "tests/core/TestFiles.h"
 
 #include <cerrno>
 #include <chrono>

@@ -4,7 +4,7 @@
 #include "core/NumberPicture.h"
 #include "tests/support/Pictures.h"
 
-#include "TestFiles.h"
+#include "tests/core/TestFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 #include "core/linux/RootVolume.h"
 #include "core/linux/StatfsSerial.h"
 
-#include "IsolatedChild.h"
-#include "TestFiles.h"
-#include "VolumeImages.h"
+#include "tests/core/IsolatedChild.h"
+#include "tests/core/TestFiles.h"
+#include "tests/core/VolumeImages.h"
 
 #include <gtest/gtest.h>
 

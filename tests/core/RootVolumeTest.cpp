@@ -6,8 +6,8 @@
 #include "core/linux/RootMount.h"
 #include "core/linux/StatfsSerial.h"
 
-#include "TestFiles.h"
-#include "VolumeImages.h"
+#include "tests/core/TestFiles.h"
+#include "tests/core/VolumeImages.h"
 
 #include <gtest/gtest.h>
 

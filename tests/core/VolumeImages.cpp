@@ -1,4 +1,4 @@
-#include "VolumeImages.h"
+#include "tests/core/VolumeImages.h"
 
 std::unique_ptr<ScratchFolder> VolumeImages::folder_;
 
