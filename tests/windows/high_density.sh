@@ -12,9 +12,12 @@ form_at $PixelsPerInch
 ClientSize=${CLIENT_WIDTH}x$CLIENT_HEIGHT
 PictureSize=${PICTURE_WIDTH}x$PICTURE_HEIGHT
 
-# Wine's screen resolution comes from the user's LogPixels, read when the Wine server starts.
-"$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d $PixelsPerInch /f >/dev/null 2>&1 ||
-  fail "cannot set LogPixels"
+# Wine's screen resolution comes from the user's LogPixels, read when the Wine server starts. A Wine process
+# started under load can fail now and then: the value is set again until reg says it took it.
+set_log_pixels() {
+  "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d $PixelsPerInch /f >"$SCRATCH/reg.log" 2>&1
+}
+wait_until 30 set_log_pixels || fail "cannot set LogPixels: $(tr -d '\r' <"$SCRATCH/reg.log")"
 set_drive_c_serial "$Serial"
 
 start_desktop
