@@ -20,8 +20,8 @@ void SaveFile(const std::string& path, std::span<const std::uint8_t> bytes);
 Error CannotCreateFile(const std::string& path, const std::string& reason);
 Error CannotWriteFile(const std::string& path, const std::string& reason);
 
-// The step a save failed in, which picks its message: creating or opening the file, or writing, flushing or
-// renaming it.
+// The step a save failed in, which picks its message: creating or opening the file (and finding a device, pipe,
+// link or folder put at the name when the new file takes it), or writing, flushing or renaming it.
 enum class SaveStep { Create, Write };
 
 // How a system's saver carries a failure up to its SaveFile: the step, and the system's own code for the

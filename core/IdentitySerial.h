@@ -1,6 +1,6 @@
 #pragma once
 
-// Steps 3a to 3d of the README's order ("What drive C: means on Linux"): one rule turns every filesystem's
+// Steps 3a to 3d of the README's order (What "drive C:" means on Linux): one rule turns every filesystem's
 // identity into the 32-bit number.
 
 #include <cstdint>

@@ -39,6 +39,9 @@ void TImage::FillPicture()
 
 void TImage::ShowNumber(const nomer::SerialText& text)
 {
+    // The old number is gone from the moment the picture is filled, even if drawing the new one fails.
+    setAccessibleName(QString());
+    update();
     area_.ShowNumber(text);
     // What a screen reader says for the picture: the number it shows. Qt tells screen readers of the change.
     setAccessibleName(QString::fromStdString(text));

@@ -72,6 +72,9 @@ void TImage::FillPicture()
 
 void TImage::ShowNumber(const nomer::SerialText& text)
 {
+    // The old number is gone from the moment the picture is filled, even if drawing the new one fails.
+    number_.reset();
+    Changed();
     area_.ShowNumber(text);
     number_ = text;
     // Screen readers read the number from the picture control's text.

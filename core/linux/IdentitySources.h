@@ -1,6 +1,6 @@
 #pragma once
 
-// Steps 2 and 3 of the README's order ("What drive C: means on Linux"): the sources of the filesystem's own
+// Steps 2 and 3 of the README's order (What "drive C:" means on Linux): the sources of the filesystem's own
 // identity (its type and UUID or serial, a VolumeIdentity): first what the kernel keeps in memory for the mounted
 // filesystem (step 2), then what udev recorded about its device, the by-uuid link that points at the device, and
 // last the device itself (step 3).

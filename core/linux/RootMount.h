@@ -1,7 +1,8 @@
 #pragma once
 
-// Step 1 of the README's order ("What drive C: means on Linux"): which mount holds "/" as the kernel sees it for
-// this process (RootMount), what filesystem the kernel mounted there, and which block device holds it.
+// Step 1 of the README's order (What "drive C:" means on Linux): which mount holds "/" as the kernel sees it for
+// this process (RootMount) and what filesystem the kernel mounted there; and where step 3 starts, which block
+// device holds it (FindBlockDevice).
 
 #include "core/linux/FileDescriptor.h"
 

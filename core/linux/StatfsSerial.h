@@ -1,6 +1,6 @@
 #pragma once
 
-// Step 4 of the README's order ("What drive C: means on Linux"), where no identity can be read: the kernel's own
+// Step 4 of the README's order (What "drive C:" means on Linux), where no identity can be read: the kernel's own
 // ID of the filesystem.
 
 #include <cstdint>

@@ -6,7 +6,8 @@
 
 namespace nomer {
 
-// GetVolumeInformationA answers from the volume's mounted state: nothing to limit, nothing to keep.
+// GetVolumeInformationA answers from the volume's mounted state: nothing to limit and nothing to keep, so a
+// reader holds no Sources.
 struct DriveCSerialReader::Sources {};
 
 DriveCSerialReader::DriveCSerialReader() = default;

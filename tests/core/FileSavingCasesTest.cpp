@@ -41,6 +41,12 @@
 
 namespace {
 
+using nomer::test::Names;
+using nomer::test::ReadBytes;
+using nomer::test::ScratchFolder;
+using nomer::test::WriteBytes;
+using nomer::test::WriteTextFile;
+
 namespace fs = std::filesystem;
 
 constexpr uid_t User = 4242;      // the one who saves in the "other user" cases

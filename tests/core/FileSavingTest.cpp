@@ -17,6 +17,11 @@
 
 namespace {
 
+using nomer::test::Names;
+using nomer::test::ReadBytes;
+using nomer::test::ScratchFolder;
+using nomer::test::WriteTextFile;
+
 namespace fs = std::filesystem;
 
 std::string SaveError(const std::string& path)

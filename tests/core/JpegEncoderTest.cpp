@@ -14,6 +14,10 @@
 
 namespace {
 
+using nomer::test::ReadBytes;
+using nomer::test::ScratchFolder;
+using nomer::test::WriteTextFile;
+
 using nomer::NumberPicture;
 
 using nomer::test::DesignedPictureHeight;

@@ -43,6 +43,9 @@
 
 namespace {
 
+using nomer::test::ScratchFolder;
+using nomer::test::WriteTextFile;
+
 // What the answer of a child is compared with where no identity can be read.
 constexpr const char* StatfsFold = "the kernel's filesystem ID";
 // A child's answer where nothing can be read.

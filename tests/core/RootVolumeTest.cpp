@@ -24,6 +24,9 @@
 
 namespace {
 
+using nomer::test::ScratchFolder;
+using nomer::test::WriteTextFile;
+
 using nomer::ProbeStatus;
 using nomer::VolumeIdentity;
 

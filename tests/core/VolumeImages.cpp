@@ -1,10 +1,10 @@
 #include "tests/core/VolumeImages.h"
 
-std::unique_ptr<ScratchFolder> VolumeImages::folder_;
+std::unique_ptr<nomer::test::ScratchFolder> VolumeImages::folder_;
 
 void VolumeImages::SetUpTestSuite()
 {
-    folder_ = std::make_unique<ScratchFolder>();
+    folder_ = std::make_unique<nomer::test::ScratchFolder>();
     const auto make = [](const std::string& name, const std::string& size, const std::string& commands) {
         const std::string path = (*folder_ / name).string();
         const std::string script = "truncate -s " + size + " '" + path + "' && " + commands;

@@ -24,5 +24,5 @@ protected:
     static constexpr std::uint32_t XfsSerial = 0xAABBCCDDu;
 
 private:
-    static std::unique_ptr<ScratchFolder> folder_;
+    static std::unique_ptr<nomer::test::ScratchFolder> folder_;
 };

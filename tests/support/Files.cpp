@@ -9,6 +9,8 @@
 #include <windows.h>
 #endif
 
+namespace nomer::test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -99,3 +101,5 @@ void WriteTextFile(const fs::path& path, const std::string& text)
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
 }
+
+} // namespace nomer::test

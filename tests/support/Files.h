@@ -1,14 +1,15 @@
 #pragma once
 
 // Files for tests on every system: a scratch folder of a test's own, what a folder holds, and whole files read
-// and written as bytes. Global, like each suite's own helpers (RunCommand, RunInChild): a test names them alike
-// on every system, with nothing to bring in.
+// and written as bytes.
 
 #include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
+
+namespace nomer::test {
 
 // A folder of its own for one test, removed with everything in it at the end (read-only files and paths longer
 // than the system's usual limit too).
@@ -35,3 +36,5 @@ std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 // Makes the folders on the way.
 void WriteTextFile(const std::filesystem::path& path, const std::string& text);
+
+} // namespace nomer::test

@@ -18,6 +18,12 @@
 
 namespace {
 
+using nomer::test::FolderNames;
+using nomer::test::Names;
+using nomer::test::ReadBytes;
+using nomer::test::ScratchFolder;
+using nomer::test::WriteBytes;
+
 namespace fs = std::filesystem;
 
 // A path as the program holds it: UTF-8.
