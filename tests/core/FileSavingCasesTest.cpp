@@ -41,11 +41,7 @@
 
 namespace {
 
-using nomer::test::Names;
-using nomer::test::ReadBytes;
-using nomer::test::ScratchFolder;
-using nomer::test::WriteBytes;
-using nomer::test::WriteTextFile;
+using namespace nomer::test;
 
 namespace fs = std::filesystem;
 

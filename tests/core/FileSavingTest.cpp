@@ -17,10 +17,7 @@
 
 namespace {
 
-using nomer::test::Names;
-using nomer::test::ReadBytes;
-using nomer::test::ScratchFolder;
-using nomer::test::WriteTextFile;
+using namespace nomer::test;
 
 namespace fs = std::filesystem;
 

@@ -14,16 +14,9 @@
 
 namespace {
 
-using nomer::test::ReadBytes;
-using nomer::test::ScratchFolder;
-using nomer::test::WriteTextFile;
+using namespace nomer::test;
 
 using nomer::NumberPicture;
-
-using nomer::test::DesignedPictureHeight;
-using nomer::test::DesignedPictureWidth;
-using nomer::test::ReferencePicture;
-using nomer::test::WritePpm;
 
 // What libjpeg's own command-line encoder writes for the same pixels with the same settings.
 std::vector<std::uint8_t> ReferenceEncoding(const NumberPicture& picture)

@@ -43,8 +43,7 @@
 
 namespace {
 
-using nomer::test::ScratchFolder;
-using nomer::test::WriteTextFile;
+using namespace nomer::test;
 
 // What the answer of a child is compared with where no identity can be read.
 constexpr const char* StatfsFold = "the kernel's filesystem ID";

@@ -24,8 +24,7 @@
 
 namespace {
 
-using nomer::test::ScratchFolder;
-using nomer::test::WriteTextFile;
+using namespace nomer::test;
 
 using nomer::ProbeStatus;
 using nomer::VolumeIdentity;

@@ -18,11 +18,7 @@
 
 namespace {
 
-using nomer::test::FolderNames;
-using nomer::test::Names;
-using nomer::test::ReadBytes;
-using nomer::test::ScratchFolder;
-using nomer::test::WriteBytes;
+using namespace nomer::test;
 
 namespace fs = std::filesystem;
 
