@@ -9,6 +9,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 class HighDensityTest : public QObject {
     Q_OBJECT
 
