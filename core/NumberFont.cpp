@@ -10,7 +10,6 @@ NumberFont::NumberFont(double pixelsPerInch)
     : emPixels_(static_cast<int>(std::lround(NumberFontPoints * pixelsPerInch / 72.0)))
 {
     source_ = OpenNumberFace(emPixels_);
-    family_ = source_->Family();
     ascent_ = source_->Ascent();
     descent_ = source_->Descent();
 }
@@ -18,6 +17,11 @@ NumberFont::NumberFont(double pixelsPerInch)
 NumberFont::~NumberFont() = default;
 NumberFont::NumberFont(NumberFont&&) noexcept = default;
 NumberFont& NumberFont::operator=(NumberFont&&) noexcept = default;
+
+std::string NumberFont::Family() const
+{
+    return source_->Family();
+}
 
 const Glyph& NumberFont::GlyphFor(char character)
 {

@@ -26,7 +26,7 @@ public:
     int Descent() const { return descent_; }
     int CellHeight() const { return ascent_ + descent_; }
     // The family the system picked for the face; for the tests, which check it is Arial or its metric twin.
-    const std::string& Family() const { return family_; }
+    std::string Family() const;
 
     const Glyph& GlyphFor(char character);
     // The sum of the glyphs' rounded advances; no kerning, as the cells are laid side by side.
@@ -34,7 +34,6 @@ public:
 
 private:
     std::unique_ptr<GlyphSource> source_;
-    std::string family_;
     int emPixels_ = 0;
     int ascent_ = 0;
     int descent_ = 0;

@@ -63,7 +63,6 @@ public:
         if (FT_New_Face(library, font.path.c_str(), font.index, &face) != 0)
             throw FontError();
         face_.reset(face);
-        family_ = face->family_name != nullptr ? face->family_name : "";
         if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(emPixels)) != 0)
             throw FontError();
         // Character cells span the Windows ascent and descent of the face, as a cell-based text layout draws them.
@@ -79,7 +78,7 @@ public:
 
     int Ascent() const override { return ascent_; }
     int Descent() const override { return descent_; }
-    std::string Family() const override { return family_; }
+    std::string Family() const override { return face_->family_name != nullptr ? face_->family_name : ""; }
 
     Glyph Render(char character) override
     {
@@ -106,7 +105,6 @@ public:
 private:
     FreeTypeLibrary library_;
     Face face_;
-    std::string family_;
     int ascent_ = 0;
     int descent_ = 0;
 };

@@ -28,15 +28,17 @@ public:
             throw FontError();
         ascent_ = metrics.tmAscent;
         descent_ = metrics.tmDescent;
-        wchar_t face[LF_FACESIZE] = {};
-        const int length = GetTextFaceW(context_.get(), LF_FACESIZE, face);
-        for (int index = 0; index < length && face[index] != 0; ++index)
-            family_.push_back(face[index] < 0x80 ? static_cast<char>(face[index]) : '?');
     }
 
     int Ascent() const override { return ascent_; }
     int Descent() const override { return descent_; }
-    std::string Family() const override { return family_; }
+    std::string Family() const override
+    {
+        wchar_t face[LF_FACESIZE] = {};
+        // Zeroed, and GetTextFaceW writes at most LF_FACESIZE characters with the terminator: always terminated.
+        GetTextFaceW(context_.get(), LF_FACESIZE, face);
+        return Utf8FromUtf16(face);
+    }
 
     Glyph Render(char character) override
     {
@@ -73,7 +75,6 @@ private:
     // Declared in this order so that the context, which holds the font selected, goes first.
     UniqueFont font_;
     UniqueMemoryDeviceContext context_;
-    std::string family_;
     int ascent_ = 0;
     int descent_ = 0;
 };
