@@ -83,6 +83,30 @@ bool OnPseudoFilesystem(int descriptor)
            std::find(std::begin(Pseudo), std::end(Pseudo), static_cast<long>(filesystem.f_type)) != std::end(Pseudo);
 }
 
+// The folder where the kernel would make the file that a link to nothing names, the link's own target first and
+// then each link that leads on from it, as the kernel follows them; not open where that can't be told.
+FileDescriptor FolderOfLinkedNewFile(int folder, const std::string& name)
+{
+    FileDescriptor holder;
+    std::string link = name;
+    for (int step = 0; step < 40; ++step) {
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlinkat(folder, link.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= target.size())
+            return {};
+        target.resize(static_cast<std::size_t>(length));
+        holder.Reset(::openat(folder, FolderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!holder.IsOpen())
+            return {};
+        folder = holder.Get();
+        link = NameOf(target);
+        struct stat own = {};
+        if (::fstatat(folder, link.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(own.st_mode))
+            return holder;
+    }
+    return {};
+}
+
 } // namespace
 
 SaveTarget OpenTarget(const std::string& path)
@@ -113,7 +137,11 @@ SaveTarget OpenTarget(const std::string& path)
             return target;
         }
         // A link to a file that does not exist yet: the kernel creates that file through the link, as for a
-        // shell's ">", and it is then replaced like any existing file.
+        // shell's ">", and it is then replaced like any existing file; not where the kernel would make one of its
+        // own (a message queue is made by the open alone).
+        if (const FileDescriptor made = FolderOfLinkedNewFile(target.folder.Get(), target.name);
+            made.IsOpen() && OnPseudoFilesystem(made.Get()))
+            Fail(SaveStep::Create, EINVAL);
     } else {
         struct stat status = {};
         if (::fstat(reached.Get(), &status) != 0)

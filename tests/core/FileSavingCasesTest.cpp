@@ -122,6 +122,7 @@ struct Saver {
     std::vector<long> terminatedIn = {}; // SIGTERM comes while the saving thread waits in one of these calls
     bool swapsInstead = false;           // instead, the fixture's swappedIn takes the file's name meanwhile
     bool forgedProc = false;             // /proc/self/fd/* lead to the first decoy, in a mount namespace of its own
+    bool ownQueues = false; // the fixture's file would be a message queue, in mount and IPC namespaces of its own
 };
 
 // What the save did to the file: created it, replaced it by a new file, wrote into the same file, or nothing.
@@ -269,8 +270,17 @@ void ForgeProc(const fs::path& decoy)
         fs::create_symlink(decoy, "/proc/self/fd/" + std::to_string(descriptor));
 }
 
-// Saves in a child process with the saver's identity and limits, traced, signalled or with a forged /proc as
-// the saver says; returns the error text, "saved", or how the child was killed.
+// The message queues of an IPC namespace of its own, mounted on the folder for this mount namespace only.
+void MountQueues(const fs::path& folder)
+{
+    if (::unshare(CLONE_NEWIPC) != 0 || ::mount("queues", folder.c_str(), "mqueue", 0, nullptr) != 0)
+        throw SkipInChild{std::string("this machine refuses a message queue folder of its own: ") +
+                          std::strerror(errno)};
+}
+
+// Saves in a child process with the saver's identity and limits, traced, signalled, with a forged /proc or
+// message queues of its own as the saver says; returns the error text, "saved", or how the child was killed.
+// Whatever the save left among the message queues is told after it.
 std::string SaveAs(const Saver& saver, const Fixture& fixture)
 {
     const bool traced = !saver.injection.empty();
@@ -280,6 +290,8 @@ std::string SaveAs(const Saver& saver, const Fixture& fixture)
     const auto body = [&] {
         if (saver.forgedProc)
             ForgeProc(fixture.decoys.at(0));
+        if (saver.ownQueues)
+            MountQueues(fixture.file.parent_path());
         if (saver.user != 0 &&
             (::setgroups(1, &saver.group) != 0 || ::setresgid(saver.group, saver.group, saver.group) != 0 ||
              ::setresuid(saver.user, saver.user, saver.user) != 0))
@@ -300,12 +312,16 @@ std::string SaveAs(const Saver& saver, const Fixture& fixture)
             if (::read(go[0], &word, 1) != 1)
                 return std::string("the tracer did not start");
         }
+        std::string answer = "saved";
         try {
             nomer::SaveFile(fixture.path, Picture);
         } catch (const nomer::Error& error) {
-            return std::string(error.what());
+            answer = error.what();
         }
-        return std::string("saved");
+        if (saver.ownQueues)
+            for (const std::string& queue : Names(fixture.file.parent_path()))
+                answer += "; left the message queue " + queue;
+        return answer;
     };
     const auto meanwhile = [&](pid_t child) {
         if (!traced)
@@ -338,8 +354,8 @@ std::string SaveAs(const Saver& saver, const Fixture& fixture)
             ::kill(tracerId, SIGTERM);
     };
     constexpr int TimeLimit = 180; // longer than any delay strace is told to make
-    return saver.forgedProc ? RunInPrivateMountNamespace(body, TimeLimit, meanwhile)
-                            : RunInChild(body, TimeLimit, meanwhile);
+    return saver.forgedProc || saver.ownQueues ? RunInPrivateMountNamespace(body, TimeLimit, meanwhile)
+                                               : RunInChild(body, TimeLimit, meanwhile);
 }
 
 // Why the filesystem at folder can't run a case that needs this; empty when it can.
@@ -481,6 +497,7 @@ std::vector<SaveCase> Cases()
         .injection = "fstatfs:delay_enter=90000000", .terminatedIn = {SYS_fstatfs}, .swapsInstead = true};
     const Saver terminatedInFlush{.injection = "fsync:delay_enter=90000000", .terminatedIn = {SYS_fsync}};
     const Saver forgedProc{.forgedProc = true};
+    const Saver withQueues{.ownQueues = true};
     // The kernel refuses to link by the descriptor itself, as before Linux 6.10 for unprivileged processes.
     const Saver forgedProcOnly{.injection = "linkat:error=ENOENT:when=1", .terminatedIn = {}, .forgedProc = true};
     const std::string forgedFailure = "Cannot write file \"{path}\". No such file or directory";
@@ -544,6 +561,18 @@ std::vector<SaveCase> Cases()
                     return fixture;
                 },
                 swappedInLookup, Way::Untouched, "Cannot create file \"{path}\". Invalid argument");
+            // A link to a file that does not exist yet, where the kernel would make one of its own: a message
+            // queue, made by the open alone. Nothing is made.
+            add(
+                "ALinkToANewMessageQueue", {},
+                [](const fs::path& folder) {
+                    fs::create_directory(folder / "queues");
+                    fs::create_symlink("queues/NOMER_C.JPG", folder / "link.jpg");
+                    Fixture fixture = InFolder(folder, "link.jpg");
+                    fixture.file = folder / "queues" / "NOMER_C.JPG";
+                    return fixture;
+                },
+                withQueues, Way::Untouched, "Cannot create file \"{path}\". Invalid argument");
         }
         // Written in place on a full disk (a second link keeps it there): refused before any old byte changes, also
         // where the filesystem reserves no space ahead (ntfs-3g).
