@@ -136,6 +136,20 @@ dark_pixels=$(convert "$SCRATCH/caption.png" -crop 300x35+100+0 +repage -thresho
 pass "the error box has a caption bar with the program's icon and its caption"
 box_closed() { wayland_log | tail -n +"$box_line" | grep -q -- "-> xdg_toplevel@[0-9]*\.destroy()"; }
 box_line=$(grep -n 'set_title("nomer")' "$SCRATCH/program.log" | tail -n 1 | cut -d: -f1)
+# The box's surface: its toplevel, made of an xdg_surface, made of a wl_surface, the last of each before its title.
+box_toplevel=$(wayland_log | sed -n "1,${box_line}p" |
+  sed -n 's/.* -> \(xdg_toplevel@[0-9]*\)\.set_title("nomer")$/\1/p' | tail -n 1)
+box_xdg_surface=$(wayland_log | sed -n "1,${box_line}p" |
+  sed -n "s/.* -> \(xdg_surface@[0-9]*\)\.get_toplevel(new id $box_toplevel)\$/\1/p" | tail -n 1)
+box_surface=$(wayland_log | sed -n "1,${box_line}p" |
+  sed -n "s/.*get_xdg_surface(new id $box_xdg_surface, \(wl_surface@[0-9]*\))\$/\1/p" | tail -n 1)
+[ -n "$box_surface" ] || fail "the error box's surface is not in the program's Wayland log"
+# weston gives the keyboard to the main window first and to the box a moment later: a key sent between goes to
+# the window. Return is pressed once the box has the keyboard, as a user sees its focus before typing.
+box_has_keyboard() {
+  [ "$(wayland_log | sed -n 's/.* wl_keyboard@[0-9]*\.enter([0-9]*, \(wl_surface@[0-9]*\), .*/\1/p' | tail -n 1)" = "$box_surface" ]
+}
+wait_until 5 box_has_keyboard || fail "the error box did not get the keyboard"
 press Return
 wait_until 5 box_closed || fail "the error box did not close on Return"
 
