@@ -107,7 +107,7 @@ toplevel_parents() {
          { title = substr($0, index($0, $3)); titles["xdg_toplevel@" $1] = title
            print title "\t" ((($1 in parent) && (parent[$1] in titles)) ? titles[parent[$1]] : "none"); delete parent[$1] }'
 }
-error_box_titled() { toplevel_parents | grep -q '^"nomer"'; }
+error_box_titled() { toplevel_parents | contains '^"nomer"'; }
 wait_until 10 error_box_titled || fail "no error box for a name in a folder that does not exist"
 # Its error icon, a red disc, is the only red on the screen: pure red in Qt 6.4, (228,30,37) in Qt 6.8.
 error_icon_shown() {
@@ -134,7 +134,7 @@ dark_pixels=$(convert "$SCRATCH/caption.png" -crop 300x35+100+0 +repage -thresho
   fail "the error box has no caption bar with the program's icon above its message"
 [ "$dark_pixels" -gt 50 ] || fail "the error box's caption bar shows no caption ($dark_pixels dark pixels)"
 pass "the error box has a caption bar with the program's icon and its caption"
-box_closed() { wayland_log | tail -n +"$box_line" | grep -q -- "-> xdg_toplevel@[0-9]*\.destroy()"; }
+box_closed() { wayland_log | tail -n +"$box_line" | contains -- "-> xdg_toplevel@[0-9]*\.destroy()"; }
 box_line=$(grep -n 'set_title("nomer")' "$SCRATCH/program.log" | tail -n 1 | cut -d: -f1)
 # The box's surface: its toplevel, made of an xdg_surface, made of a wl_surface, the last of each before its title.
 box_toplevel=$(wayland_log | sed -n "1,${box_line}p" |

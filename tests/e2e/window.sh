@@ -9,7 +9,7 @@ caption=$(xprop -id "$WINDOW" -notype _NET_WM_NAME | sed 's/^_NET_WM_NAME = //')
 pass "caption"
 
 # The window's icon, as xprop draws it (light for aqua, dark for navy), against the art of the icon file.
-xprop -id "$WINDOW" -notype _NET_WM_ICON | head -n 1 | grep -q 'Icon (32 x 32)' || fail "the window has no 32 x 32 icon"
+xprop -id "$WINDOW" -notype _NET_WM_ICON | sed -n 1p | contains 'Icon (32 x 32)' || fail "the window has no 32 x 32 icon"
 shown_icon=$(icon_rows "$WINDOW")
 [ "$shown_icon" = "$(designed_icon_rows "$E2E_DIR/../../resources/nomer.xpm")" ] ||
   fail "the window's icon is not the snowflake: $shown_icon"

@@ -35,7 +35,7 @@ done
 metainfo=$tree/usr/share/metainfo/org.nomer.nomer.metainfo.xml
 # The project has no homepage yet: AppStream 1.0 (Debian 13) warns of its absence, the one warning let through.
 appstreamcli validate --no-net --pedantic "$metainfo" >"$scratch/appstream.log" 2>&1 || true
-grep -q 'Validation' "$scratch/appstream.log" && ! grep -E '^(E|W): ' "$scratch/appstream.log" | grep -qv ': url-homepage-missing$' ||
+grep -q 'Validation' "$scratch/appstream.log" && ! grep -E '^(E|W): ' "$scratch/appstream.log" | contains -v ': url-homepage-missing$' ||
   fail "the AppStream metadata does not validate: $(cat "$scratch/appstream.log")"
 project_version=$(sed -n 's/^project(nomer VERSION \([0-9.]*\) .*/\1/p' "$source_dir/CMakeLists.txt")
 for expected in '<launchable type="desktop-id">nomer.desktop</launchable>' '<project_license>MIT</project_license>' \
@@ -132,10 +132,10 @@ pass "man -l renders the manual page"
 
 # Debian's hardening: immediate binding (bindnow) and fortified functions.
 program=$root/usr/bin/nomer
-readelf -d "$program" | grep -q 'BIND_NOW' || fail "the program is not linked with -z now: $(readelf -d "$program")"
+readelf -d "$program" | contains 'BIND_NOW' || fail "the program is not linked with -z now: $(readelf -d "$program")"
 fortified=$(readelf --dyn-syms -W "$program" | grep -o '__[a-z_]*_chk' | grep -v '__stack_chk' | sort -u | xargs)
 [ -n "$fortified" ] || fail "the program calls no fortified function"
-! readelf -S "$program" | grep -q "\.symtab" || fail "the program is not stripped: it has a symbol table"
+! readelf -S "$program" | contains "\.symtab" || fail "the program is not stripped: it has a symbol table"
 pass "the packaged program: BIND_NOW, fortified $fortified, stripped"
 
 # It starts and keeps running until it is stopped (status 124 from timeout), on a display of Qt's own.

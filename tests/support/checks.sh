@@ -4,6 +4,10 @@
 fail() { echo "FAIL: $*" >&2; exit 1; }
 pass() { echo "ok: $*"; }
 
+# contains GREP_ARGUMENTS...: a line of standard input matches. All of the input is read: `grep -q` stops at the
+# first match, and under pipefail the writer's SIGPIPE then fails the pipeline, found or not.
+contains() { [ -n "$(grep "$@")" ]; }
+
 # wait_until SECONDS COMMAND...: runs COMMAND every tenth of a second until it succeeds; fails after SECONDS.
 wait_until() {
   local limit=$1 deadline

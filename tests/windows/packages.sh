@@ -13,7 +13,7 @@ export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d" HOME=$WINE_SCR
 
 listing=$(zipinfo -1 "$zip" | sort | xargs)
 [ "$listing" = "LICENSE.txt THIRD-PARTY-NOTICES.txt nomer.exe" ] || fail "$(basename "$zip") holds $listing"
-unzip -p "$zip" THIRD-PARTY-NOTICES.txt | grep -q 'based in part on the work of the Independent JPEG Group' ||
+unzip -p "$zip" THIRD-PARTY-NOTICES.txt | contains 'based in part on the work of the Independent JPEG Group' ||
   fail "the notices in the zip lack the IJG sentence"
 pass "$(basename "$zip") holds $listing"
 
