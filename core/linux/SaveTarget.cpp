@@ -84,7 +84,9 @@ bool OnPseudoFilesystem(int descriptor)
 }
 
 // The folder where the kernel would make the file that a link to nothing names, the link's own target first and
-// then each link that leads on from it, as the kernel follows them; not open where that can't be told.
+// then each link that leads on from it, as the kernel follows them; not open where that can't be told. Asked only
+// once the kernel itself has followed these links, with its protections, and found nothing at their end; what it
+// finds can only refuse the save, never let through what the kernel would refuse.
 FileDescriptor FolderOfLinkedNewFile(int folder, const std::string& name)
 {
     FileDescriptor holder;
