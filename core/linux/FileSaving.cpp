@@ -84,7 +84,7 @@ bool ReplaceByRename(const SaveTarget& target, std::span<const std::uint8_t> byt
     if (!target.located || !MayReplaceByRename(target.folder.Get(), target.status))
         return false;
     try {
-        NewFile file(target.folder.Get());
+        NewFile file(target.folder.Get(), 0600);
         if (!TakeIdentity(file.Descriptor(), target.file.Get(), target.status))
             return false;
         file.Write(bytes);

@@ -22,9 +22,9 @@ bool NameHolds(int folder, const std::string& name, int file)
 
 } // namespace
 
-NewFile::NewFile(int folder) : folder_(folder)
+NewFile::NewFile(int folder, mode_t mode) : folder_(folder)
 {
-    file_.Reset(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    file_.Reset(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
     if (file_.IsOpen())
         return;
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
@@ -34,7 +34,7 @@ NewFile::NewFile(int folder) : folder_(folder)
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
         pending_.emplace(folder, TemporaryName());
         file_.Reset(
-            ::openat(folder, pending_->Name().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+            ::openat(folder, pending_->Name().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (file_.IsOpen())
             return;
         const int error = errno;

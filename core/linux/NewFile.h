@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include <sys/types.h>
+
 namespace nomer {
 
 // The new file while it is made: unnamed in the folder where the filesystem allows it (nothing of it can then
@@ -16,8 +18,9 @@ namespace nomer {
 class NewFile {
 public:
     // Fails in SaveStep::Create with EPERM where the folder keeps every name and the file could only be made
-    // named.
-    explicit NewFile(int folder);
+    // named. The mode is the one it is made with (less the umask); a file that is to take another's identity is
+    // made 0600, so that nobody else opens it under its temporary name before it has that identity.
+    explicit NewFile(int folder, mode_t mode = 0666);
 
     int Descriptor() const { return file_.Get(); }
     // Writes all the bytes and flushes them to the disk.

@@ -49,8 +49,9 @@ constexpr uid_t User = 4242;      // the one who saves in the "other user" cases
 constexpr uid_t OtherUser = 4243; // someone else
 constexpr gid_t SharedGroup = 4300;
 
-// vfat and ntfs-3g (through FUSE) have no unnamed temporary files; a kernel may lack vfat.
-enum class Filesystem { Ext4, Vfat, Ntfs };
+// vfat and ntfs-3g (through FUSE) have no unnamed temporary files; a kernel may lack vfat. ntfs-3g with its
+// permissions option keeps owners and modes as ext4 does.
+enum class Filesystem { Ext4, Vfat, Ntfs, NtfsWithPermissions };
 
 std::string Replace(std::string text, const std::string& placeholder, const std::string& value)
 {
@@ -73,7 +74,8 @@ public:
                                                             : "mkntfs -F -Q -q IMAGE";
         const std::string mount = type == Filesystem::Ext4   ? "mount -o loop IMAGE MOUNT"
                                   : type == Filesystem::Vfat ? "mount -o loop,utf8 IMAGE MOUNT"
-                                                             : "mount -t ntfs-3g IMAGE MOUNT";
+                                  : type == Filesystem::Ntfs ? "mount -t ntfs-3g IMAGE MOUNT"
+                                                             : "mount -t ntfs-3g -o permissions IMAGE MOUNT";
         const std::string output = CommandOutput(
             "IMAGE='" + image.string() + "' MOUNT='" + mountPoint_.string() + "'; truncate -s 32M \"$IMAGE\" && " +
             Replace(Replace(make, "IMAGE", "\"$IMAGE\""), "MOUNT", "\"$MOUNT\"") + " >/dev/null 2>&1 && " +
@@ -123,6 +125,7 @@ struct Saver {
     bool swapsInstead = false;           // instead, the fixture's swappedIn takes the file's name meanwhile
     bool forgedProc = false;             // /proc/self/fd/* lead to the first decoy, in a mount namespace of its own
     bool ownQueues = false; // the fixture's file would be a message queue, in mount and IPC namespaces of its own
+    bool intruded = false;  // instead, another user opens the temporary file while the save waits
 };
 
 // What the save did to the file: created it, replaced it by a new file, wrote into the same file, or nothing.
@@ -278,13 +281,31 @@ void MountQueues(const fs::path& folder)
                           std::strerror(errno)};
 }
 
+// Which of the save's temporary files in the folder the user can open for reading, each told as "; user UID
+// opened NAME"; empty where none.
+std::string OpenTemporaryFilesAs(uid_t user, const fs::path& folder)
+{
+    const std::string answer = RunInChild([&] {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(user, user, user) != 0 || ::setresuid(user, user, user) != 0)
+            return std::string("; the intruder could not take its identity");
+        std::string opened = "opened:"; // a child's answer is never empty
+        for (const std::string& name : Names(folder))
+            if (name.starts_with(".nomer-") &&
+                nomer::FileDescriptor(::open((folder / name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)).IsOpen())
+                opened += "; user " + std::to_string(user) + " opened " + name;
+        return opened;
+    });
+    return answer.starts_with("opened:") ? answer.substr(7) : "; the intruder: " + answer;
+}
+
 // Saves in a child process with the saver's identity and limits, traced, signalled, with a forged /proc or
 // message queues of its own as the saver says; returns the error text, "saved", or how the child was killed.
 // Whatever the save left among the message queues is told after it.
 std::string SaveAs(const Saver& saver, const Fixture& fixture)
 {
     const bool traced = !saver.injection.empty();
-    int go[2] = {-1, -1}; // the tracer's word that it holds the child
+    std::string intrusion; // what another user could open meanwhile
+    int go[2] = {-1, -1};  // the tracer's word that it holds the child
     if (traced && ::pipe2(go, O_CLOEXEC) != 0)
         return "error: no pipe";
     const auto body = [&] {
@@ -342,20 +363,24 @@ std::string SaveAs(const Saver& saver, const Fixture& fixture)
         if (WaitFor(waitsInOne)) {
             if (saver.swapsInstead)
                 fs::rename(fixture.swappedIn, fixture.file);
+            else if (saver.intruded)
+                intrusion = OpenTemporaryFilesAs(OtherUser, fixture.folder);
             else
                 ::kill(child, SIGTERM);
         }
         // The ending child's traced thread waits for strace, which would hold it for the rest of the delay: strace
         // is stopped once the other thread has gone, which it does only as the process ends. A swap's child goes
         // on once strace lets its call go.
-        if (!saver.swapsInstead)
+        if (!saver.swapsInstead && !saver.intruded)
             WaitFor([&] { return ProcNumber(child, "status", "Threads:") < 2; });
         if (const pid_t tracerId = static_cast<pid_t>(std::atol(tracer.c_str())); tracerId > 0)
             ::kill(tracerId, SIGTERM);
     };
     constexpr int TimeLimit = 180; // longer than any delay strace is told to make
-    return saver.forgedProc || saver.ownQueues ? RunInPrivateMountNamespace(body, TimeLimit, meanwhile)
-                                               : RunInChild(body, TimeLimit, meanwhile);
+    const std::string answer = saver.forgedProc || saver.ownQueues
+                                   ? RunInPrivateMountNamespace(body, TimeLimit, meanwhile)
+                                   : RunInChild(body, TimeLimit, meanwhile);
+    return answer + intrusion;
 }
 
 // Why the filesystem at folder can't run a case that needs this; empty when it can.
@@ -768,6 +793,25 @@ std::vector<SaveCase> Cases()
             },
             root, Way::Untouched, "Cannot create file \"{path}\". Too many levels of symbolic links");
     }
+    // Where the new file needs a temporary name, another user who can search the folder must not open it before it
+    // has the permissions of the file it replaces: the descriptor would still reach the saved file.
+    const Saver intrudedAtTheMode{.user = User,
+                                  .group = User,
+                                  .injection = "fchmod:delay_enter=90000000",
+                                  .terminatedIn = {SYS_fchmod},
+                                  .intruded = true};
+    cases.push_back({"OnNtfs3gWithPermissionsAPrivateFileWhileItsTemporaryFileIsMade",
+                     Filesystem::NtfsWithPermissions,
+                     {Need::Strace},
+                     [](const fs::path& folder) {
+                         ::chown(folder.c_str(), User, User);
+                         ::chmod(folder.c_str(), 0755);
+                         return ExistingFile(folder, "NOMER_C.JPG", User, User, 0600);
+                     },
+                     intrudedAtTheMode,
+                     Way::Replaced,
+                     {},
+                     {}});
     return cases;
 }
 
