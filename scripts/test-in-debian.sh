@@ -48,7 +48,9 @@ fi
 
 script=/usr/share/debootstrap/scripts/$release
 [ -e "$script" ] || script=/usr/share/debootstrap/scripts/sid
-name=$release-$arch$($as_user && echo -user)$($package && echo -package)
+name=$release-$arch
+if $as_user; then name+=-user; fi
+if $package; then name+=-package; fi
 work=$(mktemp -d "/var/tmp/nomer-$name.XXXXXX")
 root=$work/root
 # Ends whatever still runs inside (a server a failed test left), then removes the system: its mounts exist
@@ -124,7 +126,10 @@ else
   run="env LANG=C.UTF-8 bash -c '$run'"
 fi
 
-echo "== $($package && echo 'the Debian package' || echo ./test.sh) on Debian $release ($arch)$($as_user && echo ', as an ordinary user without LANG')"
+what=./test.sh
+if $package; then what="the Debian package"; fi
+if $as_user; then what+=", as an ordinary user without LANG"; fi
+echo "== $what on Debian $release ($arch)"
 # The chroot's commands see only this environment, as a login on that system would.
 status=0
 unshare --mount --propagation private -- bash -euo pipefail -c '
