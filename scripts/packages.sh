@@ -40,7 +40,8 @@ install_packages() {
   local available_only=false
   [ "${1:-}" = --available ] && { available_only=true; shift; }
   local missing=() chosen=() lacking=() package alternative candidate
-  mapfile -t missing < <(not_installed "$@")
+  # Each once, though several lists name it.
+  mapfile -t missing < <(not_installed "$@" | awk '!seen[$0]++')
   [ ${#missing[@]} -eq 0 ] && return 0
   local sudo=()
   if [ "$(id -u)" -ne 0 ]; then

@@ -117,7 +117,7 @@ else
   after=true
 fi
 if $as_user || $package; then
-  prepare="$prepare && useradd --create-home --shell /bin/bash $user && chown -R $user: $home &&
+  prepare="$prepare && useradd --shell /bin/bash $user && chown -R $user: $home &&
     { [ ! -d /etc/sudoers.d ] || echo '$user ALL=(ALL) NOPASSWD: ALL' >/etc/sudoers.d/$user; }"
   # No LANG: the newcomer's login on a minimal system has none.
   run="runuser -u $user -- env -i HOME=$home USER=$user LOGNAME=$user TERM=\${TERM:-dumb} CI=\${CI:-} \
@@ -139,9 +139,11 @@ unshare --mount --propagation private -- bash -euo pipefail -c '
   mount --rbind /sys "$root/sys"
   mount --rbind /dev "$root/dev"
   mount -t tmpfs -o mode=755 tmpfs "$root/run"
-  exec chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" CI="${CI:-}" \
+  exec chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" CI="${CI:-}" DEBIAN_FRONTEND=noninteractive \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     bash -euo pipefail -c "apt-get update -q >/dev/null && $2 && $3 && $4"
 ' bash "$root" "$prepare" "$run" "$after" || status=$?
-echo "== Debian $release ($arch): $([ $status = 0 ] && echo passed || echo "failed ($status)") in $((SECONDS - start)) s"
+verdict=passed
+[ "$status" = 0 ] || verdict="failed ($status)"
+echo "== Debian $release ($arch): $verdict in $((SECONDS - start)) s"
 exit "$status"
