@@ -5,6 +5,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_BITMAP_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
@@ -52,7 +53,7 @@ int Scale(int fontUnits, int emPixels, int unitsPerEm)
 
 class FreeTypeGlyphSource final : public GlyphSource {
 public:
-    explicit FreeTypeGlyphSource(int emPixels)
+    explicit FreeTypeGlyphSource(int emPixels) : emPixels_(emPixels)
     {
         const FontFile font = ResolveFont();
         FT_Library library = nullptr;
@@ -80,31 +81,71 @@ public:
     int Descent() const override { return descent_; }
     std::string Family() const override { return face_->family_name != nullptr ? face_->family_name : ""; }
 
+    // A face's own bitmaps may come in any of FreeType's pixel modes (a BDF strike is 1 bit a pixel, a colour
+    // face's BGRA): every one is made 8-bit coverage. A glyph larger than MaxGlyphEms em either way is a broken
+    // face (one with a tiny unitsPerEm renders every glyph huge) and is refused before it is rendered.
     Glyph Render(char character) override
     {
         FT_Face face = face_.get();
-        if (FT_Load_Char(face, static_cast<unsigned char>(character), FT_LOAD_RENDER) != 0)
+        if (FT_Load_Char(face, static_cast<unsigned char>(character), FT_LOAD_DEFAULT) != 0)
             throw FontError();
         const FT_GlyphSlot slot = face->glyph;
-        const FT_Bitmap& bitmap = slot->bitmap;
+        const long limit = static_cast<long>(MaxGlyphEms) * emPixels_ * 64;
+        if (slot->metrics.width > limit || slot->metrics.height > limit)
+            throw FontError();
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+            throw FontError();
         Glyph glyph;
         glyph.advance = static_cast<int>((slot->advance.x + 32) >> 6);
         glyph.left = slot->bitmap_left;
         glyph.top = slot->bitmap_top;
-        glyph.width = static_cast<int>(bitmap.width);
-        glyph.rows = static_cast<int>(bitmap.rows);
-        glyph.coverage.resize(static_cast<std::size_t>(glyph.width) * glyph.rows);
-        for (int row = 0; row < glyph.rows; ++row) {
-            const unsigned char* source = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
-            std::copy(source, source + glyph.width,
-                      glyph.coverage.begin() + static_cast<std::ptrdiff_t>(row) * glyph.width);
-        }
+        Coverage(slot->bitmap, glyph);
         return glyph;
     }
 
 private:
+    static constexpr int MaxGlyphEms = 4;
+
+    // The bitmap as one byte a pixel, 0 to 255, rows top to bottom.
+    void Coverage(const FT_Bitmap& bitmap, Glyph& glyph)
+    {
+        // Subpixel bitmaps hold three samples a pixel, across (LCD) or down (LCD_V): each pixel takes their mean.
+        const int across = bitmap.pixel_mode == FT_PIXEL_MODE_LCD ? 3 : 1;
+        const int down = bitmap.pixel_mode == FT_PIXEL_MODE_LCD_V ? 3 : 1;
+        ConvertedBitmap gray(library_.get());
+        if (FT_Bitmap_Convert(library_.get(), &bitmap, &gray.bitmap, 1) != 0)
+            throw FontError();
+        const FT_Bitmap& converted = gray.bitmap;
+        const unsigned levels = converted.num_grays > 1 ? converted.num_grays - 1u : 1u;
+        glyph.width = static_cast<int>(converted.width) / across;
+        glyph.rows = static_cast<int>(converted.rows) / down;
+        glyph.coverage.resize(static_cast<std::size_t>(glyph.width) * glyph.rows);
+        for (int row = 0; row < glyph.rows; ++row) {
+            for (int column = 0; column < glyph.width; ++column) {
+                unsigned sum = 0;
+                for (int y = 0; y < down; ++y)
+                    for (int x = 0; x < across; ++x)
+                        sum += converted.buffer[static_cast<std::ptrdiff_t>(row * down + y) * converted.pitch +
+                                                column * across + x];
+                const unsigned samples = static_cast<unsigned>(across * down);
+                glyph.coverage[static_cast<std::size_t>(row) * glyph.width + column] =
+                    static_cast<std::uint8_t>((sum * 255u + levels * samples / 2) / (levels * samples));
+            }
+        }
+    }
+
+    struct ConvertedBitmap {
+        explicit ConvertedBitmap(FT_Library owner) : library(owner) { FT_Bitmap_Init(&bitmap); }
+        ~ConvertedBitmap() { FT_Bitmap_Done(library, &bitmap); }
+        ConvertedBitmap(const ConvertedBitmap&) = delete;
+        ConvertedBitmap& operator=(const ConvertedBitmap&) = delete;
+        FT_Library library;
+        FT_Bitmap bitmap;
+    };
+
     FreeTypeLibrary library_;
     Face face_;
+    int emPixels_ = 0;
     int ascent_ = 0;
     int descent_ = 0;
 };

@@ -1,6 +1,13 @@
+#include "core/Error.h"
 #include "core/NumberFont.h"
+#include "tests/core/IsolatedChild.h"
+#include "tests/support/Files.h"
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
 
 // Through fontconfig, "Arial" bold is Arial itself or, on a machine without it, its metric twin: either way the
 // same cells and advances, so the number is laid out as Windows lays it out. A regular weight or another family
@@ -14,4 +21,91 @@ TEST(NumberFont, ArialBoldResolvesToArialOrItsMetricTwinThroughFontconfig)
     EXPECT_EQ(font.Descent(), 14);
     EXPECT_EQ(font.GlyphFor('0').advance, 36); // digits: 1139 of 2048 units, in both weights
     EXPECT_EQ(font.GlyphFor('B').advance, 46); // bold: 1479 units; the regular weight's 1366 would give 43
+}
+
+namespace {
+
+// A BDF face whose one 64-pixel strike holds 1-bit glyphs, 36 by 64 pixels: pixel (x, y) of a character is set
+// where ((x / 4) + (y / 4) + character) is even. 'F' alone is 300 pixels square, more than any sane glyph.
+constexpr int GlyphWidth = 36, GlyphRows = 64, HugeSide = 300;
+bool PixelSet(char character, int x, int y)
+{
+    return (x / 4 + y / 4 + character) % 2 == 0;
+}
+
+std::string BitmapFace()
+{
+    const std::string characters = "0123456789ABCDEF";
+    std::ostringstream bdf;
+    bdf << "STARTFONT 2.1\nFONT -nomer-Bitmap Test-bold-r-normal--64-640-75-75-c-360-iso10646-1\n"
+        << "SIZE 64 75 75\nFONTBOUNDINGBOX " << HugeSide << ' ' << HugeSide << " 0 -14\n"
+        << "STARTPROPERTIES 7\nFAMILY_NAME \"Bitmap Test\"\nWEIGHT_NAME \"Bold\"\nPIXEL_SIZE 64\n"
+        << "CHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\n"
+        << "FONT_ASCENT 50\nFONT_DESCENT 14\nENDPROPERTIES\nCHARS " << characters.size() << '\n';
+    for (const char character : characters) {
+        const int side = character == 'F' ? HugeSide : 0;
+        const int width = side != 0 ? side : GlyphWidth, rows = side != 0 ? side : GlyphRows;
+        bdf << "STARTCHAR c" << int(character) << "\nENCODING " << int(character) << "\nSWIDTH 562 0\nDWIDTH " << width
+            << " 0\nBBX " << width << ' ' << rows << " 0 -14\nBITMAP\n";
+        for (int y = 0; y < rows; ++y) {
+            for (int byte = 0; byte < (width + 7) / 8; ++byte) {
+                int bits = 0;
+                for (int bit = 0; bit < 8; ++bit) {
+                    const int x = byte * 8 + bit;
+                    if (x < width && PixelSet(character, x, y))
+                        bits |= 0x80 >> bit;
+                }
+                bdf << "0123456789ABCDEF"[bits >> 4] << "0123456789ABCDEF"[bits & 15];
+            }
+            bdf << '\n';
+        }
+        bdf << "ENDCHAR\n";
+    }
+    bdf << "ENDFONT\n";
+    return bdf.str();
+}
+
+} // namespace
+
+// A user's fontconfig file may give "Arial" a bitmap face: its 1-bit glyphs are drawn as full coverage where a
+// bit is set and none elsewhere, and a glyph too large to be one is refused with the font error the error box
+// shows, not rendered and kept.
+TEST(NumberFont, ABitmapFaceGivenForArialIsDrawnBitForBitAndAHugeGlyphIsRefused)
+{
+    nomer::test::ScratchFolder folder;
+    nomer::test::WriteTextFile(folder / "fonts/bitmap.bdf", BitmapFace());
+    nomer::test::WriteTextFile(
+        folder / "fonts.conf",
+        "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + (folder / "fonts").string() + "</dir><cachedir>" +
+            (folder / "cache").string() +
+            "</cachedir><match target=\"pattern\"><test name=\"family\"><string>Arial</string></test>"
+            "<edit name=\"family\" mode=\"assign\" binding=\"strong\"><string>Bitmap Test</string></edit></match>"
+            "</fontconfig>\n");
+    // In a child, whose fontconfig reads the file anew: the test's own may have been set up already.
+    const std::string answer = RunInChild([&] {
+        setenv("FONTCONFIG_FILE", (folder / "fonts.conf").c_str(), 1);
+        FcInitReinitialize();
+        nomer::NumberFont font;
+        if (font.Family() != "Bitmap Test")
+            return "the face is " + font.Family();
+        for (const char character : std::string("0123456789ABCDE")) {
+            const nomer::Glyph& glyph = font.GlyphFor(character);
+            if (glyph.width != GlyphWidth || glyph.rows != GlyphRows)
+                return std::string("'") + character + "' is " + std::to_string(glyph.width) + " by " +
+                       std::to_string(glyph.rows);
+            for (int y = 0; y < GlyphRows; ++y)
+                for (int x = 0; x < GlyphWidth; ++x)
+                    if (glyph.coverage[static_cast<std::size_t>(y * GlyphWidth + x)] !=
+                        (PixelSet(character, x, y) ? 255 : 0))
+                        return std::string("'") + character + "' differs at " + std::to_string(x) + ", " +
+                               std::to_string(y);
+        }
+        try {
+            font.GlyphFor('F');
+            return std::string("the huge glyph was drawn");
+        } catch (const nomer::Error& error) {
+            return std::string("refused: ") + error.what();
+        }
+    });
+    EXPECT_EQ(answer, "refused: Cannot load the font \"Arial\" (bold)");
 }
