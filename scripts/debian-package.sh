@@ -14,13 +14,13 @@ export NOMER_VERSION
 rm -rf "$output"
 mkdir -p "$output/nomer"
 # The sources as they are, uncommitted changes included: what git tracks or would track, or, outside a
-# checkout, the folder without its build folders.
-if [ "$(git -C "$source_dir" rev-parse --show-toplevel 2>/dev/null)" = "$source_dir" ]; then
+# checkout or without git, the folder without its build folders and git's own.
+if command -v git >/dev/null && [ "$(git -C "$source_dir" rev-parse --show-toplevel 2>/dev/null)" = "$source_dir" ]; then
   git -C "$source_dir" ls-files -z --cached --others --exclude-standard |
     (cd "$source_dir" && while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done) |
     tar -C "$source_dir" --null -T - -cf - | tar -C "$output/nomer" -xf -
 else
-  tar -C "$source_dir" --exclude='./build*' --exclude='./obj-*' -cf - . | tar -C "$output/nomer" -xf -
+  tar -C "$source_dir" --exclude='./build*' --exclude='./obj-*' --exclude='./.git' -cf - . | tar -C "$output/nomer" -xf -
 fi
 cd "$output/nomer"
 dpkg-buildpackage -b -us -uc -Jauto

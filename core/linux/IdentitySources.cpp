@@ -2,6 +2,7 @@
 
 #include "core/LibraryHandle.h"
 #include "core/linux/FileDescriptor.h"
+#include "core/linux/FilesystemType.h"
 #include "core/linux/KernelInterfaces.h"
 
 #include <blkid/blkid.h>
@@ -172,7 +173,8 @@ ProbeResult ProbeBlockDevice(const BlockDevice& device, const std::string& mount
     // The record is read through a folder seen to be procfs: in a chroot "/proc" may be anyone's folder of links.
     const FileDescriptor records(::open("/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct statfs filesystem = {};
-    if (!records.IsOpen() || ::fstatfs(records.Get(), &filesystem) != 0 || filesystem.f_type != PROC_SUPER_MAGIC)
+    if (!records.IsOpen() || ::fstatfs(records.Get(), &filesystem) != 0 ||
+        FilesystemType(filesystem) != PROC_SUPER_MAGIC)
         return {ProbeStatus::CannotOpen, {}};
     FileDescriptor file(::openat(records.Get(), std::to_string(node.Get()).c_str(), ReadOnlyFlags));
     struct stat opened = {};

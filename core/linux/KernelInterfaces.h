@@ -1,12 +1,13 @@
 #pragma once
 
 // The few parts of newer kernels' interfaces that the serial lookup uses, written out because the installed
-// headers (Linux 6.1 on Debian 12) predate them. Older kernels refuse or ignore each of them, which the callers
+// headers (Linux 6.1 on Debian 12) may predate them. Older kernels refuse or ignore each of them, which the callers
 // take as "no answer here" and go on to the next source.
 
 #include <cstdint>
 
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 
 namespace nomer::kernel {
 
@@ -14,9 +15,28 @@ namespace nomer::kernel {
 // /proc/self/mountinfo shows.
 constexpr unsigned int StatxMountIdUnique = 0x00004000u;
 
-// statmount(2) (Linux 6.8, x86_64 and most others: 457): one mount's details by that unique ID, without reading
-// the mount table.
+// statmount(2) (Linux 6.8): one mount's details by that unique ID, without reading the mount table. Its number
+// is the installed headers' where they know the call. Older headers get it from the kernel's tables, where since
+// Linux 5.1 a new call has one number on every architecture above the architecture's own base: 457 on those
+// without one, 4457, 6457 and 5457 for MIPS's o32, n32 and n64, with x32's own bit set on x32. Elsewhere a
+// guessed number could reach another call, so the build stops instead.
+#if defined(__NR_statmount)
+constexpr long StatmountSyscall = __NR_statmount;
+#elif defined(__mips__) && defined(_MIPS_SIM) && _MIPS_SIM == _ABIO32
+constexpr long StatmountSyscall = 4457;
+#elif defined(__mips__) && defined(_MIPS_SIM) && _MIPS_SIM == _ABIN32
+constexpr long StatmountSyscall = 6457;
+#elif defined(__mips__) && defined(_MIPS_SIM) && _MIPS_SIM == _ABI64
+constexpr long StatmountSyscall = 5457;
+#elif defined(__x86_64__) && defined(__ILP32__)
+constexpr long StatmountSyscall = 0x40000000 + 457;
+#elif defined(__x86_64__) || defined(__i386__) || defined(__aarch64__) || defined(__arm__) || defined(__riscv) ||      \
+    defined(__powerpc__) || defined(__s390__) || defined(__loongarch__) || defined(__sparc__) || defined(__hppa__) ||  \
+    defined(__m68k__) || defined(__sh__)
 constexpr long StatmountSyscall = 457;
+#else
+#error "statmount's system call number is not known here: build with the headers of Linux 6.8 or later"
+#endif
 
 struct MountIdRequest {
     std::uint32_t size;

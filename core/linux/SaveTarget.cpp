@@ -1,5 +1,6 @@
 #include "core/linux/SaveTarget.h"
 
+#include "core/linux/FilesystemType.h"
 #include "core/linux/PendingName.h"
 #include "core/linux/SaveCalls.h"
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
 namespace nomer {
 
@@ -73,14 +75,14 @@ bool Locate(SaveTarget& target)
 // functionfs).
 bool OnPseudoFilesystem(int descriptor)
 {
-    constexpr long Pseudo[] = {
+    constexpr std::uint32_t Pseudo[] = {
         PROC_SUPER_MAGIC, SYSFS_MAGIC,        CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC, DEBUGFS_MAGIC,  TRACEFS_MAGIC,
         SECURITYFS_MAGIC, SELINUX_MAGIC,      SMACK_MAGIC,        BPF_FS_MAGIC,        PSTOREFS_MAGIC, EFIVARFS_MAGIC,
         BINFMTFS_MAGIC,   DEVPTS_SUPER_MAGIC, NSFS_MAGIC,         0x62656570,          0x65735543,     0x19800202,
         0x07655821,       0x67596969,         0x6e667364,         0xabba1974,          0x0a647361};
     struct statfs filesystem = {};
     return ::fstatfs(descriptor, &filesystem) == 0 &&
-           std::find(std::begin(Pseudo), std::end(Pseudo), static_cast<long>(filesystem.f_type)) != std::end(Pseudo);
+           std::find(std::begin(Pseudo), std::end(Pseudo), FilesystemType(filesystem)) != std::end(Pseudo);
 }
 
 // The folder where the kernel would make the file that a link to nothing names, the link's own target first and

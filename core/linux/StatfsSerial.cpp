@@ -1,6 +1,7 @@
 #include "core/linux/StatfsSerial.h"
 
 #include "core/SerialNumber.h"
+#include "core/linux/FilesystemType.h"
 
 #include <sys/statfs.h>
 
@@ -11,7 +12,7 @@ namespace nomer {
 
 namespace {
 
-constexpr long Ntfs3Magic = 0x7366746e;
+constexpr std::uint32_t Ntfs3Magic = 0x7366746e;
 
 } // namespace
 
@@ -24,7 +25,7 @@ std::uint32_t SerialFromStatfs(const std::string& path)
     const auto high = static_cast<std::uint32_t>(info.f_fsid.__val[1]);
     if (low == 0 && high == 0)
         throw CannotReadSerialNumber("The file system tells no identity of its volume");
-    if (info.f_type == Ntfs3Magic)
+    if (FilesystemType(info) == Ntfs3Magic)
         return low; // ntfs3 puts the serial's low half here
     return low ^ high;
 }

@@ -60,29 +60,35 @@ pass "appstreamcli compose lists org.nomer.nomer with icons cached at 64 and 128
 
 # The version: project(VERSION) for the release's tag, <version>+git<commit date>.<hash> between releases,
 # each later commit's sorting higher, the next release's higher still.
-repository=$scratch/versions
-mkdir -p "$repository/debian"
-cp "$source_dir/CMakeLists.txt" "$repository/"
-version_of() { cmake -DSOURCE_DIR="$repository" -P "$source_dir/cmake/Version.cmake"; }
-commit_at() {
-  GIT_COMMITTER_DATE=$1 GIT_AUTHOR_DATE=$1 git -C "$repository" -c user.name=test -c user.email=test@example.org \
-    commit -q --allow-empty -m "$1"
-}
-git -C "$repository" init -q
-git -C "$repository" add CMakeLists.txt
-commit_at "2026-01-02T03:04:05Z"
-git -C "$repository" tag "v$project_version"
-release=$(version_of)
-commit_at "2026-01-02T23:00:00Z"
-first=$(version_of)
-commit_at "2026-01-03T01:00:00Z"
-second=$(version_of)
-[ "$release" = "$project_version" ] || fail "the release's tag gives version $release"
-[[ $first == "$project_version+git20260102230000."* ]] || fail "a commit after the release gives version $first"
-dpkg --compare-versions "$release" lt "$first" && dpkg --compare-versions "$first" lt "$second" &&
-  dpkg --compare-versions "$second" lt "${project_version%.*}.$((${project_version##*.} + 1))" ||
-  fail "the versions do not sort as their commits: $release, $first, $second"
-pass "versions: $release at the tag, then $first, then $second"
+# Without git (the sources copied, not cloned) there are no commits to number, and every build carries the
+# plain version: the package's is still checked against it below.
+if ! command -v git >/dev/null; then
+  echo "not run: the versions of commits, as git is not installed"
+else
+  repository=$scratch/versions
+  mkdir -p "$repository/debian"
+  cp "$source_dir/CMakeLists.txt" "$repository/"
+  version_of() { cmake -DSOURCE_DIR="$repository" -P "$source_dir/cmake/Version.cmake"; }
+  commit_at() {
+    GIT_COMMITTER_DATE=$1 GIT_AUTHOR_DATE=$1 git -C "$repository" -c user.name=test -c user.email=test@example.org \
+      commit -q --allow-empty -m "$1"
+  }
+  git -C "$repository" init -q
+  git -C "$repository" add CMakeLists.txt
+  commit_at "2026-01-02T03:04:05Z"
+  git -C "$repository" tag "v$project_version"
+  release=$(version_of)
+  commit_at "2026-01-02T23:00:00Z"
+  first=$(version_of)
+  commit_at "2026-01-03T01:00:00Z"
+  second=$(version_of)
+  [ "$release" = "$project_version" ] || fail "the release's tag gives version $release"
+  [[ $first == "$project_version+git20260102230000."* ]] || fail "a commit after the release gives version $first"
+  dpkg --compare-versions "$release" lt "$first" && dpkg --compare-versions "$first" lt "$second" &&
+    dpkg --compare-versions "$second" lt "${project_version%.*}.$((${project_version##*.} + 1))" ||
+    fail "the versions do not sort as their commits: $release, $first, $second"
+  pass "versions: $release at the tag, then $first, then $second"
+fi
 
 # The Debian package.
 package=$(ls "$build"/debian-package/nomer_*.deb 2>/dev/null | head -1) || true
