@@ -57,11 +57,11 @@ needs() {
 
 # Release and the Debian package: the core, window, end-to-end, install and formatting tests
 # (CMakePresets.json has the settings). The package is a stage of its own, so a failed package build still
-# lets the other tests run.
+# lets the other tests run; its build runs no tests here (nocheck), as linux-tests runs them all.
 linux_build() { cmake --preset linux && cmake --build --preset linux; }
 if needs linux-build "${BUILD_PACKAGES[@]}" libgtest-dev libbenchmark-dev; then stage linux-build linux_build || true; fi
 if needs debian-package "${PACKAGE_PACKAGES[@]}"; then
-  tests_after linux-build debian-package cmake --build --preset linux-package
+  tests_after linux-build debian-package env DEB_BUILD_OPTIONS=nocheck cmake --build --preset linux-package
 fi
 tests_after linux-build linux-tests ctest --preset linux
 # The core and window tests once more, built with AddressSanitizer and UndefinedBehaviorSanitizer.
