@@ -3,18 +3,18 @@
 set -euo pipefail
 template=$1
 [ -f "$template/.prepared" ] && exit 0
-export PATH=/usr/lib/wine:$PATH
+source "$(dirname "$0")/wine_loader.sh"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
 rm -rf "$template"
 mkdir -p "$(dirname "$template")"
 export WINEPREFIX=$template
 trap 'wineserver -k 2>/dev/null || true' EXIT
-/usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
+"$WINE" wineboot --init >/dev/null 2>&1 || true
 wineserver -w
 [ -d "$template/drive_c" ] || { echo "FAIL: Wine made no prefix" >&2; exit 1; }
 # Wine's own Tahoma and Marlett: without them typing Cyrillic into the file dialog crashes inside Wine.
 cp /usr/share/wine/fonts/tahoma*.ttf /usr/share/wine/fonts/marlett.ttf "$template/drive_c/windows/Fonts/"
 # A crash ends the process instead of waiting behind a dialog.
-/usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+"$WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 wineserver -w
 touch "$template/.prepared"

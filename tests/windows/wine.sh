@@ -3,9 +3,7 @@
 set -euo pipefail
 
 WINE_TEMPLATE=$1
-# Debian's wine64 keeps its loader and server in /usr/lib/wine.
-export PATH=/usr/lib/wine:$PATH
-WINE=/usr/lib/wine/wine64
+source "$(dirname "${BASH_SOURCE[0]}")/wine_loader.sh"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 WINE_SCRATCH=$(mktemp -d /tmp/nomer-wine-XXXXXX)
 export WINEPREFIX=$WINE_SCRATCH/prefix
@@ -21,7 +19,9 @@ wine_cleanup() {
 source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 [ -f "$WINE_TEMPLATE/system.reg" ] || fail "no prepared Wine prefix in $WINE_TEMPLATE"
-cp -a "$WINE_TEMPLATE" "$WINEPREFIX"
+# A copy that is the runner's own (Wine runs only in a prefix owned by the user running it): the template may be
+# another user's, whoever ran the tests first in this build folder.
+cp -R --preserve=mode,timestamps,links "$WINE_TEMPLATE" "$WINEPREFIX"
 
 # set_drive_c_serial HEX: drive C:'s serial as Wine reports it, read when the Wine server starts.
 set_drive_c_serial() {

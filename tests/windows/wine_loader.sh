@@ -1,0 +1,18 @@
+# Debian's 64-bit Wine as the Windows tests run it: WINE is its loader, its wineserver comes first on PATH, and
+# the locale is one whose character set holds every file name. Sourced by prepare_prefix.sh and wine.sh.
+
+# The wine64 package of Debian 12 and 13 keeps its loader as /usr/lib/wine/wine64 (not on PATH); Wine 10's
+# (Debian unstable) keeps it as wine in the multiarch library folder. Each beside its wineserver.
+WINE=
+for loader in /usr/lib/wine/wine64 /usr/lib/x86_64-linux-gnu/wine/wine; do
+  if [ -x "$loader" ] && [ -x "$(dirname "$loader")/wineserver" ]; then
+    WINE=$loader
+    break
+  fi
+done
+[ -n "$WINE" ] || { echo "FAIL: no 64-bit Wine (Debian's wine64 package) is installed" >&2; exit 1; }
+export PATH=$(dirname "$WINE"):$PATH
+# Wine turns Windows file names into the locale's character set: in the C locale a name such as НОМЕР.jpg
+# cannot be written. C.UTF-8 is on every Debian system; messages stay untranslated whatever the user's.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
