@@ -16,7 +16,7 @@ system_archive() {
   eval "$(apt-config shell source_list Dir::Etc::SourceList/f source_parts Dir::Etc::SourceParts/d)"
   shopt -s nullglob
   for file in "$source_list" "${source_parts%/}"/*.list; do
-    [ -f "$file" ] && cat "$file"
+    if [ -f "$file" ]; then cat "$file"; fi
   done | awk '$1 == "deb" {
     i = 2; options = ""
     if ($2 ~ /^\[/) while (i <= NF) { options = options " " $i; if ($(i++) ~ /\]$/) break }
