@@ -17,4 +17,5 @@ cp /usr/share/wine/fonts/tahoma*.ttf /usr/share/wine/fonts/marlett.ttf "$templat
 # A crash ends the process instead of waiting behind a dialog.
 "$WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 wineserver -w
+drop_server_folder "$template"
 touch "$template/.prepared"

@@ -12,6 +12,7 @@ wine_cleanup() {
   set +e
   wineserver -k 2>/dev/null
   wineserver -w 2>/dev/null
+  drop_server_folder "$WINEPREFIX"
   rm -rf "$WINE_SCRATCH"
   return 0
 }
@@ -22,6 +23,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 # A copy that is the runner's own (Wine runs only in a prefix owned by the user running it): the template may be
 # another user's, whoever ran the tests first in this build folder.
 cp -R --preserve=mode,timestamps,links "$WINE_TEMPLATE" "$WINEPREFIX"
+rm -f "$WINEPREFIX/wineserver" # a template prepared before its server's folder was dropped
 
 # set_drive_c_serial HEX: drive C:'s serial as Wine reports it, read when the Wine server starts.
 set_drive_c_serial() {

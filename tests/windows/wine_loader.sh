@@ -16,3 +16,14 @@ export PATH=$(dirname "$WINE"):$PATH
 # cannot be written. C.UTF-8 is on every Debian system; messages stay untranslated whatever the user's.
 export LC_ALL=C.UTF-8
 unset LANGUAGE
+
+# drop_server_folder PREFIX: Debian's wineserver keeps its socket in a folder of its own under TMPDIR, whose name
+# it records in the prefix's file "wineserver" (readable by its owner only). Once the server has ended both
+# go: a copy of the prefix would otherwise send its server to that folder, which may be another user's.
+drop_server_folder() {
+  local name
+  [ -e "$1/wineserver" ] || return 0
+  name=$(cat "$1/wineserver" 2>/dev/null) || name=
+  if [[ $name == wine-* && $name != */* ]] && [ -O "${TMPDIR:-/tmp}/$name" ]; then rm -rf "${TMPDIR:-/tmp}/${name:?}"; fi
+  rm -f "$1/wineserver"
+}
