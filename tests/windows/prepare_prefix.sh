@@ -8,7 +8,8 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
 rm -rf "$template"
 mkdir -p "$(dirname "$template")"
 export WINEPREFIX=$template
-trap 'wineserver -k 2>/dev/null || true' EXIT
+# Whatever happens, no server left running, and none of its folder left in the template or under TMPDIR.
+trap 'set +e; wineserver -k 2>/dev/null; wineserver -w 2>/dev/null; drop_server_folder "$template"' EXIT
 "$WINE" wineboot --init >/dev/null 2>&1 || true
 wineserver -w
 [ -d "$template/drive_c" ] || { echo "FAIL: Wine made no prefix" >&2; exit 1; }
@@ -17,5 +18,4 @@ cp /usr/share/wine/fonts/tahoma*.ttf /usr/share/wine/fonts/marlett.ttf "$templat
 # A crash ends the process instead of waiting behind a dialog.
 "$WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 wineserver -w
-drop_server_folder "$template"
 touch "$template/.prepared"
