@@ -1,9 +1,10 @@
-# Prepares the Wine prefix every Windows test copies: made once per build folder (a fresh one takes seconds).
-# Usage: prepare_prefix.sh TEMPLATE
+# Prepares the Wine prefix every Windows test copies: made once per build folder and user (a fresh one takes
+# seconds), in TEMPLATES/user-<uid>.
+# Usage: prepare_prefix.sh TEMPLATES
 set -euo pipefail
-template=$1
-[ -f "$template/.prepared" ] && exit 0
 source "$(dirname "$0")/wine_loader.sh"
+template=$(wine_template "$1")
+[ -f "$template/.prepared" ] && exit 0
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
 rm -rf "$template"
 mkdir -p "$(dirname "$template")"

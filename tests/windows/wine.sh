@@ -1,9 +1,9 @@
 # Shared by the Windows tests: Wine in a private prefix of our own, made from a prepared template.
-# Usage: source wine.sh TEMPLATE   (the template is made by prepare_prefix.sh)
+# Usage: source wine.sh TEMPLATES   (the runner's template there is made by prepare_prefix.sh)
 set -euo pipefail
 
-WINE_TEMPLATE=$1
 source "$(dirname "${BASH_SOURCE[0]}")/wine_loader.sh"
+WINE_TEMPLATE=$(wine_template "$1")
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 WINE_SCRATCH=$(mktemp -d /tmp/nomer-wine-XXXXXX)
 export WINEPREFIX=$WINE_SCRATCH/prefix
@@ -20,10 +20,7 @@ wine_cleanup() {
 source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 [ -f "$WINE_TEMPLATE/system.reg" ] || fail "no prepared Wine prefix in $WINE_TEMPLATE"
-# A copy that is the runner's own (Wine runs only in a prefix owned by the user running it): the template may be
-# another user's, whoever ran the tests first in this build folder.
 cp -R --preserve=mode,timestamps,links "$WINE_TEMPLATE" "$WINEPREFIX"
-rm -f "$WINEPREFIX/wineserver" # a template prepared before its server's folder was dropped
 
 # set_drive_c_serial HEX: drive C:'s serial as Wine reports it, read when the Wine server starts.
 set_drive_c_serial() {

@@ -17,6 +17,11 @@ export PATH=$(dirname "$WINE"):$PATH
 export LC_ALL=C.UTF-8
 unset LANGUAGE
 
+# wine_template TEMPLATES: the runner's own prepared prefix among those of a build folder. A prefix is its
+# user's: Wine runs only in one the runner owns, and its profile (C:\users\<name>, with links into that user's
+# home) is the user's who made it.
+wine_template() { echo "$1/user-$(id -u)"; }
+
 # drop_server_folder PREFIX: Debian's wineserver keeps its socket in a folder of its own under TMPDIR, whose name
 # it records in the prefix's file "wineserver" (readable by its owner only). Once the server has ended both
 # go: a copy of the prefix would otherwise send its server to that folder, which may be another user's.
