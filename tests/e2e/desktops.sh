@@ -98,6 +98,7 @@ KWin|kwin|1
 KWin at twice the density|kwin|2
 CASES
 if [ ${#skipped[@]} -gt 0 ]; then
-  echo "SKIP: not run here: ${skipped[*]}"
+  printf -v skipped_list '%s, ' "${skipped[@]}"
+  echo "SKIP: not run here: ${skipped_list%, }"
   exit 77
 fi
