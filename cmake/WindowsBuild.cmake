@@ -14,14 +14,32 @@ add_compile_definitions(UNICODE _UNICODE NOMINMAX)
 # variable (JSIMD_FORCENONE and the like would otherwise change the saved bytes, JPEGMEM its memory), so the
 # SIMD choice is the machine's. Its version string carries the build date: the date of Debian's changelog
 # entry, as Debian's own build stamps it, rather than today's.
+# The source is fetched when the build is configured, so the release is known here: the notices name it.
 include(ExternalProject)
 set(LIBJPEG_TURBO_DIR ${CMAKE_BINARY_DIR}/libjpeg-turbo)
+set(LIBJPEG_TURBO_SOURCE ${LIBJPEG_TURBO_DIR}/source)
+execute_process(COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/fetch-libjpeg-turbo.sh ${LIBJPEG_TURBO_SOURCE}
+                RESULT_VARIABLE fetch_status)
+if(NOT fetch_status EQUAL 0)
+  message(FATAL_ERROR "libjpeg-turbo's source could not be fetched into ${LIBJPEG_TURBO_SOURCE} (apt's messages "
+                      "above); the README says how to seed it")
+endif()
+file(STRINGS ${LIBJPEG_TURBO_SOURCE}/CMakeLists.txt version_line REGEX "^set\\(VERSION [0-9]+\\.[0-9]+\\.[0-9]+\\)")
+string(REGEX MATCH "[0-9]+\\.[0-9]+\\.[0-9]+" LIBJPEG_TURBO_VERSION "${version_line}")
+if(NOT LIBJPEG_TURBO_VERSION)
+  message(FATAL_ERROR "${LIBJPEG_TURBO_SOURCE}/CMakeLists.txt states no libjpeg-turbo release")
+endif()
+execute_process(COMMAND dpkg-parsechangelog -l ${LIBJPEG_TURBO_SOURCE}/debian/changelog -S Version
+                OUTPUT_VARIABLE debian_version OUTPUT_STRIP_TRAILING_WHITESPACE)
+message(STATUS "libjpeg-turbo for nomer.exe: release ${LIBJPEG_TURBO_VERSION} (Debian's ${debian_version})")
+# Another source put in its place is configured anew.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${LIBJPEG_TURBO_SOURCE}/CMakeLists.txt)
 find_program(NASM nasm REQUIRED)
 ExternalProject_Add(libjpeg_turbo
   PREFIX ${LIBJPEG_TURBO_DIR}
-  SOURCE_DIR ${LIBJPEG_TURBO_DIR}/source
+  SOURCE_DIR ${LIBJPEG_TURBO_SOURCE}
   INSTALL_DIR ${LIBJPEG_TURBO_DIR}/install
-  DOWNLOAD_COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/fetch-libjpeg-turbo.sh <SOURCE_DIR>
+  DOWNLOAD_COMMAND ""
   UPDATE_COMMAND ""
   CONFIGURE_COMMAND
     bash ${PROJECT_SOURCE_DIR}/cmake/with-source-date.sh <SOURCE_DIR>/debian/changelog
@@ -32,6 +50,8 @@ ExternalProject_Add(libjpeg_turbo
     -DCMAKE_ASM_NASM_COMPILER=${NASM}
     -DCMAKE_C_FLAGS=-DNO_GETENV
     -DENABLE_SHARED=0 -DWITH_TURBOJPEG=0 -DREQUIRE_SIMD=1 -Wno-dev
+    # 2.1.5 asks for CMake 2.8.12's policies, which CMake 4 no longer has.
+    -DCMAKE_POLICY_VERSION_MINIMUM=3.5
   BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR>
   INSTALL_COMMAND ${CMAKE_COMMAND} --install <BINARY_DIR>
   BUILD_BYPRODUCTS <INSTALL_DIR>/lib/libjpeg.a)
@@ -46,9 +66,21 @@ add_subdirectory(core)
 add_dependencies(nomer_core libjpeg_turbo)
 add_subdirectory(win32)
 
-# The licence and the notices as Windows text files (CRLF), for the zip and the MSI.
+# The licence and the notices as Windows text files (CRLF), for the zip and the MSI. The notices name the
+# libjpeg-turbo release nomer.exe is built with: the Linux build's, which is the system's.
 foreach(text LICENSE THIRD-PARTY-NOTICES)
   file(READ ${PROJECT_SOURCE_DIR}/${text} content)
+  if(text STREQUAL THIRD-PARTY-NOTICES)
+    set(heading "1. libjpeg-turbo ${LIBJPEG_TURBO_VERSION}")
+    string(LENGTH "${heading}" heading_length)
+    string(REPEAT "-" ${heading_length} underline)
+    string(REGEX REPLACE "1\\. libjpeg-turbo [0-9.]+\n-+\n" "${heading}\n${underline}\n" named "${content}")
+    string(FIND "${named}" "${heading}\n${underline}\n" heading_at)
+    if(heading_at EQUAL -1)
+      message(FATAL_ERROR "THIRD-PARTY-NOTICES has no heading '1. libjpeg-turbo <release>' to name the release in")
+    endif()
+    set(content "${named}")
+  endif()
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/package/${text}.txt CONTENT "${content}" @ONLY NEWLINE_STYLE CRLF)
 endforeach()
 set(LICENSE_TXT ${CMAKE_BINARY_DIR}/package/LICENSE.txt)

@@ -6,8 +6,10 @@
 # this script at another setup.
 # Usage: fetch-libjpeg-turbo.sh DESTINATION
 set -euo pipefail
-destination=$1
+# Absolute: apt reads the relative paths of its options from its own folder.
+destination=$(realpath -m "$1")
 [ -f "$destination/CMakeLists.txt" ] && exit 0
+mkdir -p "$(dirname "$destination")"
 
 work=$(mktemp -d "${destination%/}.fetch.XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -42,5 +42,5 @@ wait_until 10 dialog_shown || fail "no save dialog appeared"
 gtk_lists() { tree_holds "table cell${tab}NOMER_C.JPG$tab" "table cell${tab}old.jpg$tab"; }
 wait_until 20 gtk_lists || fail "GTK's save dialog does not list NOMER_C.JPG and old.jpg: $(grep -e cell -e dialog "$SCRATCH/tree.txt")"
 ! grep -q "notes.txt" "$SCRATCH/tree.txt" || fail "GTK's save dialog lists notes.txt under JPG"
-xprop -id "$DIALOG" WM_NAME | grep -q '= ""' && fail "GTK's save dialog has no title"
+xprop -id "$DIALOG" WM_NAME | contains '= ""' && fail "GTK's save dialog has no title"
 pass "GTK's save dialog lists NOMER_C.JPG and old.jpg, not notes.txt, titled $(xprop -id "$DIALOG" WM_NAME | sed 's/.*= //')"

@@ -6,7 +6,7 @@
 source "$(dirname "$0")/lib.sh"
 
 client_corner() { xwininfo -id "$WINDOW" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} END {print x, y}'; }
-frame_extents_set() { xprop -id "$WINDOW" _NET_FRAME_EXTENTS | grep -q '='; }
+frame_extents_set() { xprop -id "$WINDOW" _NET_FRAME_EXTENTS | contains '='; }
 
 # centred_by_stated_frame SCALE: the frame's corner where centring by the outer size puts it, in device pixels,
 # the reserve at the bottom scaled like the form. Qt places windows in whole designed pixels: at SCALE 2 the
@@ -27,11 +27,20 @@ centred_by_stated_frame() {
 is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 error_box_shown() {
   BOX=$(program_windows | grep -vx "$WINDOW" | head -n 1)
-  [ -n "$BOX" ] && xprop -id "$BOX" WM_NAME | grep -q '"nomer"$'
+  [ -n "$BOX" ] && xprop -id "$BOX" WM_NAME | contains '"nomer"$'
 }
+
+# mutter 50 and later are Wayland compositors only, with no --x11: their cases are reported skipped, the others run.
+mutter_help=$(mutter --help 2>&1 || true)
+skipped=()
 
 # case | window manager | device pixels per designed pixel
 while IFS='|' read -r name manager scale; do
+  if [ "$manager" = mutter ] && ! contains -e '--x11' <<<"$mutter_help"; then
+    echo "SKIP: $name: $(mutter --version 2>/dev/null | head -n 1) has no X11 window manager (no --x11)"
+    skipped+=("$name")
+    continue
+  fi
   start_xvfb 1280 1024
   start_session_bus
   start_desktop_window_manager "$manager"
@@ -71,7 +80,7 @@ while IFS='|' read -r name manager scale; do
   wait_until 10 error_box_shown || fail "$name: no error box for a folder that does not exist"
   transient_for=$(xprop -id "$BOX" WM_TRANSIENT_FOR | awk '{print $NF}')
   [ "$((transient_for))" = "$WINDOW" ] || fail "$name: the error box is transient for $transient_for, not the window"
-  xprop -id "$BOX" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL || fail "$name: the error box is not modal"
+  xprop -id "$BOX" _NET_WM_STATE | contains _NET_WM_STATE_MODAL || fail "$name: the error box is not modal"
   wait_until 10 is_active "$BOX" || fail "$name: the error box has no focus"
   DIALOG=$BOX
   close_dialog Return
@@ -88,3 +97,8 @@ mutter at twice the density|mutter|2
 KWin|kwin|1
 KWin at twice the density|kwin|2
 CASES
+if [ ${#skipped[@]} -gt 0 ]; then
+  printf -v skipped_list '%s, ' "${skipped[@]}"
+  echo "SKIP: not run here: ${skipped_list%, }"
+  exit 77
+fi

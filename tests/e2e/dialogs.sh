@@ -19,7 +19,7 @@ close_dialog() {
   press "$1"
   wait_until 5 dialog_closed || fail "the dialog is still open after $1"
 }
-dialog_closed() { ! xwininfo -id "$DIALOG" 2>/dev/null | grep -q 'IsViewable'; }
+dialog_closed() { ! xwininfo -id "$DIALOG" 2>/dev/null | contains 'IsViewable'; }
 
 # save_as NAME: presses the second button, types NAME into the dialog's name field and presses Return.
 # The dialog starts in the program's working folder, so NAME lands in $SCRATCH/work.

@@ -13,7 +13,7 @@ frame_corner() {
   frame=$(xwininfo -children -id "$WINDOW" | awk '/Parent window id/ {print $4}')
   xwininfo -id "$frame" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} END {print x "," y}'
 }
-frame_extents_set() { xprop -id "$WINDOW" _NET_FRAME_EXTENTS | grep -q '='; }
+frame_extents_set() { xprop -id "$WINDOW" _NET_FRAME_EXTENTS | contains '='; }
 
 # centred_by_frame SCREEN_WIDTH SCREEN_HEIGHT: the window, its client area fitted, with openbox's frame centred
 # on the screen by that outer size from the first moment it is seen. Sets first_corner.
@@ -70,12 +70,12 @@ xdotool type --delay 30 "$SCRATCH/missing/NOMER.jpg"
 press Return
 error_box_shown() {
   BOX=$(program_windows | grep -vx "$WINDOW" | head -n 1)
-  [ -n "$BOX" ] && xprop -id "$BOX" WM_CLASS WM_NAME | grep -q '"nomer"$'
+  [ -n "$BOX" ] && xprop -id "$BOX" WM_CLASS WM_NAME | contains '"nomer"$'
 }
 wait_until 10 error_box_shown || fail "no error box for a folder that does not exist"
 transient_for=$(xprop -id "$BOX" WM_TRANSIENT_FOR | awk '{print $NF}')
 [ "$((transient_for))" = "$WINDOW" ] || fail "the error box is transient for $transient_for, not the window"
-xprop -id "$BOX" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL || fail "the error box is not modal"
+xprop -id "$BOX" _NET_WM_STATE | contains _NET_WM_STATE_MODAL || fail "the error box is not modal"
 DIALOG=$BOX
 close_dialog Return
 pass "the error box is modal and transient for the window"

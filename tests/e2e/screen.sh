@@ -14,7 +14,7 @@ picture_shot() {
 }
 
 # same_pixels A B: no pixel differs.
-same_pixels() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = "0" ]; }
+same_pixels() { [ "$(differing_pixels "$1" "$2")" = 0 ]; }
 
 # wait_for_picture REFERENCE: until the picture area shows exactly the reference (5 s at most).
 wait_for_picture() { wait_until 5 picture_is "$1"; }

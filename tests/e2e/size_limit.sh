@@ -14,7 +14,7 @@ error_box_shown() {
 }
 wait_until 5 error_box_shown || fail "no error box appeared: $(ls -A "$SCRATCH/work")"
 # The error box: captioned with the program's name, as the application-wide error box is.
-xprop -id "$DIALOG" -notype _NET_WM_NAME | grep -qx '_NET_WM_NAME = "nomer"' ||
+xprop -id "$DIALOG" -notype _NET_WM_NAME | contains -x '_NET_WM_NAME = "nomer"' ||
   fail "another window appeared: $(xprop -id "$DIALOG" _NET_WM_NAME)"
 [ -z "$(ls -A "$SCRATCH/work")" ] || fail "the failed save left files: $(ls -A "$SCRATCH/work")"
 pass "the save under a 1 KiB limit shows an error box and leaves nothing behind"

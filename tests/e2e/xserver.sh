@@ -46,7 +46,7 @@ start_openbox() {
   start_helper openbox.log openbox --sm-disable
   wait_until 10 window_manager_running || fail "openbox did not start: $(cat "$SCRATCH/openbox.log")"
 }
-window_manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+window_manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | contains 'window id'; }
 
 # start_session_bus: a private D-Bus session bus, as a desktop session has (the desktops' window managers and
 # the accessibility bus need one), listening before this returns.

@@ -2,6 +2,10 @@
 # from debian/ (cmake --build --preset linux-package, a step of the linux workflow).
 # usage: install.sh BUILD_FOLDER
 set -euo pipefail
+# The page's Cyrillic example renders only in a UTF-8 locale (man of the C locale warns of each letter), and the
+# tools' messages read below are the untranslated ones: C.UTF-8, on every Debian system, whatever the user's.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
 build=$(realpath "$1")
 source_dir=$(realpath "$(dirname "$0")/../..")
 scratch=$(mktemp -d /tmp/nomer-install-XXXXXX)
@@ -29,7 +33,7 @@ for size in "${sizes[@]}"; do
 done
 for size in 64 128 256; do
   convert "$icons/${size}x$size/apps/nomer.png" -sample 32x32 "$scratch/sampled.png"
-  difference=$(compare -metric AE "$scratch/sampled.png" "$icons/32x32/apps/nomer.png" null: 2>&1) || true
+  difference=$(differing_pixels "$scratch/sampled.png" "$icons/32x32/apps/nomer.png")
   [ "$difference" = 0 ] || fail "the ${size}x$size icon is not the art enlarged: $difference pixels differ"
 done
 metainfo=$tree/usr/share/metainfo/org.nomer.nomer.metainfo.xml
@@ -52,11 +56,31 @@ appstreamcli compose --no-color --origin=nomer --result-root="$compose" "$tree" 
   fail "appstreamcli compose failed: $(cat "$scratch/compose.log")"
 zgrep -q '<id>org.nomer.nomer</id>' "$compose/usr/share/swcatalog/xml/nomer.xml.gz" ||
   fail "the catalog does not list org.nomer.nomer: $(cat "$scratch/compose.log")"
+# The catalog names each cached icon: a PNG up to AppStream 1.1, a JPEG XL from 1.2. Each is the installed icon of
+# its size, pixel for pixel, where ImageMagick reads the format; a JPEG XL it cannot read is known by its signature.
+catalog=$(zcat "$compose/usr/share/swcatalog/xml/nomer.xml.gz")
+cached_formats=()
 for size in 64 128; do
-  [ -f "$compose/usr/share/swcatalog/icons/nomer/${size}x$size/org.nomer.nomer.png" ] ||
-    fail "appstreamcli compose cached no ${size}x$size icon: $(cat "$scratch/compose.log")"
+  name=$(sed -n "s|.*<icon type=\"cached\" width=\"$size\" height=\"$size\">\([^<]*\)</icon>.*|\1|p" <<<"$catalog")
+  cached=$compose/usr/share/swcatalog/icons/nomer/${size}x$size/$name
+  case $name in
+  org.nomer.nomer.png | org.nomer.nomer.jxl) ;;
+  *) fail "the catalog names no ${size}x$size icon of org.nomer.nomer as PNG or JPEG XL: '$name'" ;;
+  esac
+  [ -f "$cached" ] || fail "appstreamcli compose cached no ${size}x$size icon: $(cat "$scratch/compose.log")"
+  if identify "$cached" >/dev/null 2>&1; then
+    difference=$(differing_pixels "$cached" "$icons/${size}x$size/apps/nomer.png")
+    [ "$difference" = 0 ] || fail "the cached ${size}x$size icon is not the installed one: $difference pixels differ"
+  else
+    [ "${name##*.}" = jxl ] || fail "the cached ${size}x$size icon $name does not read as a picture"
+    # A bare JPEG XL code stream begins FF 0A, one in the ISO container with its 12-byte signature box.
+    signature=$(od -An -tx1 -N12 "$cached" | tr -d ' \n')
+    [[ $signature == ff0a* || $signature == 0000000c4a584c200d0a870a ]] ||
+      fail "the cached ${size}x$size icon $name is no JPEG XL (it begins $signature)"
+  fi
+  cached_formats+=("${name##*.}")
 done
-pass "appstreamcli compose lists org.nomer.nomer with icons cached at 64 and 128 pixels"
+pass "appstreamcli compose lists org.nomer.nomer with icons cached at 64 and 128 pixels (${cached_formats[*]})"
 
 # The version: project(VERSION) for the release's tag, <version>+git<commit date>.<hash> between releases,
 # each later commit's sorting higher, the next release's higher still.

@@ -8,6 +8,12 @@ pass() { echo "ok: $*"; }
 # first match, and under pipefail the writer's SIGPIPE then fails the pipeline, found or not.
 contains() { [ -n "$(grep "$@")" ]; }
 
+# differing_pixels A B: how many pixels of the two pictures differ, the first number of `compare -metric AE`
+# (ImageMagick 7 adds the share in brackets, "0 (0)"; 6 prints "0"). An error is printed whole.
+differing_pixels() {
+  { compare -metric AE "$1" "$2" null: 2>&1 || true; } | awk 'NR == 1 && NF <= 2 && $1 ~ /^[0-9.e+]+$/ { print $1; exit } 1'
+}
+
 # wait_until SECONDS COMMAND...: runs COMMAND every tenth of a second until it succeeds; fails after SECONDS.
 wait_until() {
   local limit=$1 deadline

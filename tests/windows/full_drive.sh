@@ -3,12 +3,14 @@
 # byte, under both its names. Mounting needs root.
 # Usage: full_drive.sh TEMPLATE core_tests_windows.exe
 source "$(dirname "$0")/wine.sh" "$1"
-[ "$(id -u)" = 0 ] || { echo "skipped: mounting the small drive needs root"; exit 0; }
+trap wine_cleanup EXIT
+[ "$(id -u)" = 0 ] || { echo "SKIP: mounting the small drive needs root"; exit 77; }
 folder=$WINE_SCRATCH/full
 mkdir "$folder"
 mount -t tmpfs -o size=512k nomer-full "$folder" || fail "a tmpfs can't be mounted here"
 trap 'wine_cleanup_mounted' EXIT
 wine_cleanup_mounted() {
+  set +e # every step, whatever an earlier one did
   wineserver -k 2>/dev/null
   wineserver -w 2>/dev/null
   umount "$folder" || umount -l "$folder"

@@ -3,10 +3,11 @@
 # features with version and publisher), a rebuilt MSI of the same version and one of a higher version replace
 # it (one entry left), and msiexec /x removes everything it wrote. The program carries its version resource
 # and a manifest of its version.
-# Usage: packages.sh TEMPLATE ZIP MSI PACKAGE_FOLDER PROJECT_VERSION NOMER_EXE MAKE_MSI
+# The notices name the libjpeg-turbo release that was built, as its installed jconfig.h states it.
+# Usage: packages.sh TEMPLATE ZIP MSI PACKAGE_FOLDER PROJECT_VERSION NOMER_EXE MAKE_MSI LIBJPEG_TURBO_JCONFIG_H
 source "$(dirname "$0")/wine.sh" "$1"
 trap wine_cleanup EXIT
-zip=$2 msi=$3 package_folder=$4 version=$5 program=$6 make_msi=$7
+zip=$2 msi=$3 package_folder=$4 version=$5 program=$6 make_msi=$7 jconfig=$8
 export DISPLAY=
 # The Start-menu shortcut would otherwise become a menu entry of the desktop's in the caller's home.
 export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d" HOME=$WINE_SCRATCH
@@ -15,7 +16,11 @@ listing=$(zipinfo -1 "$zip" | sort | xargs)
 [ "$listing" = "LICENSE.txt THIRD-PARTY-NOTICES.txt nomer.exe" ] || fail "$(basename "$zip") holds $listing"
 unzip -p "$zip" THIRD-PARTY-NOTICES.txt | contains 'based in part on the work of the Independent JPEG Group' ||
   fail "the notices in the zip lack the IJG sentence"
-pass "$(basename "$zip") holds $listing"
+built_release=$(awk '$1 == "#define" && $2 == "LIBJPEG_TURBO_VERSION" { print $3 }' "$jconfig")
+[ -n "$built_release" ] || fail "$jconfig states no libjpeg-turbo release"
+unzip -p "$zip" THIRD-PARTY-NOTICES.txt | tr -d '\r' | contains -x "1\. libjpeg-turbo $built_release" ||
+  fail "the notices in the zip do not name libjpeg-turbo $built_release, the release built"
+pass "$(basename "$zip") holds $listing; its notices name libjpeg-turbo $built_release, the release built"
 
 # The version resource, as Explorer and Task Manager show it, and the manifest's version.
 resource=$(strings -el "$program" | xargs -d '\n')
