@@ -951,7 +951,22 @@ TEST(SaveFileConcurrently, ThreeProgramsSavingOverOneFileAllSucceed)
     EXPECT_EQ(Names(image.Path()), (std::set<std::string>{"NOMER_C.JPG", "lost+found"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SaveFileCase, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<SaveCase>& param) { return param.param.name; });
+// The cases that change a kernel setting, or those that don't.
+std::vector<SaveCase> CasesThatChangeSettings(bool change)
+{
+    std::vector<SaveCase> cases = Cases();
+    std::erase_if(cases, [&](const SaveCase& saveCase) { return saveCase.settings.empty() == change; });
+    return cases;
+}
+
+std::string CaseName(const testing::TestParamInfo<SaveCase>& param)
+{
+    return param.param.name;
+}
+
+// Those that change a kernel setting are named KernelSettings/...: CTest runs them one at a time (a lock in
+// tests/CMakeLists.txt).
+INSTANTIATE_TEST_SUITE_P(Cases, SaveFileCase, testing::ValuesIn(CasesThatChangeSettings(false)), CaseName);
+INSTANTIATE_TEST_SUITE_P(KernelSettings, SaveFileCase, testing::ValuesIn(CasesThatChangeSettings(true)), CaseName);
 
 } // namespace
