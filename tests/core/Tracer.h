@@ -18,7 +18,7 @@ struct SystemCall {
 // The calls that rename, those of them this architecture has (arm64 has no rename; riscv64 and loong64 neither
 // rename nor renameat).
 std::vector<SystemCall> RenameCalls();
-// The call behind glibc's fstatfs: fstatfs64 where the architecture has one (i386, armhf), else fstatfs.
+// The call behind glibc's fstatfs: fstatfs64 where the architecture has one (i386, armhf, s390x), else fstatfs.
 SystemCall FstatfsCall();
 // The calls' names as strace takes a list: "a,b".
 std::string StraceList(const std::vector<SystemCall>& calls);
