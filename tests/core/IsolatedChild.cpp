@@ -43,9 +43,9 @@ void WriteAll(int descriptor, const std::string& text)
     }
 }
 
-// What the keeper of a PID namespace takes as its end: the test's end (as its parent's death signal), and what
-// ends a process group or a program by its name.
-const int EndingSignals[] = {SIGRTMAX, SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+// What the keeper of a PID namespace takes as its end: the test's end (its parent's death signal, SIGHUP, which
+// emulators map as well), and what ends a process group or a program by its name.
+const int EndingSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
 
 // In the first process of a PID namespace: kills every other process in it and waits until they have gone.
 void EndEveryOtherProcess()
@@ -103,7 +103,7 @@ std::string RunInPrivateMountNamespace(const std::function<std::string()>& body,
                 ending.sa_handler = EndEveryOtherProcessAndExit;
                 for (const int signal : EndingSignals)
                     ::sigaction(signal, &ending, nullptr);
-                ::prctl(PR_SET_PDEATHSIG, SIGRTMAX);
+                ::prctl(PR_SET_PDEATHSIG, SIGHUP);
                 const pid_t worker = ::fork();
                 if (worker == 0) {
                     for (const int signal : EndingSignals)
