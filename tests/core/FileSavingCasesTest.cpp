@@ -10,6 +10,7 @@
 
 #include "tests/core/IsolatedChild.h"
 #include "tests/core/TestFiles.h"
+#include "tests/core/Tracer.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -116,7 +118,7 @@ struct Fixture {
 
 // Who saves, and under which limits.
 struct Saver {
-    uid_t user = 0;
+    uid_t user = 0; // 0: whoever runs the test, as they are
     gid_t group = 0;
     rlim_t fileSizeLimit = RLIM_INFINITY;
     bool ignoresFileSizeSignal = true;   // as the program does from its start
@@ -232,37 +234,6 @@ FileState StateOf(const fs::path& path)
     return state;
 }
 
-bool WaitFor(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-// What follows the label in the first line of /proc/<pid>/<file> that starts with it ("TracerPid:",
-// "Threads:", or "" for the system call a thread waits in); empty where there is none.
-std::string ProcLine(pid_t pid, const std::string& file, const std::string& label)
-{
-    std::ifstream stream("/proc/" + std::to_string(pid) + "/" + file);
-    for (std::string line; std::getline(stream, line);)
-        if (line.starts_with(label))
-            return line.substr(label.size());
-    return {};
-}
-
-long ProcNumber(pid_t pid, const std::string& file, const std::string& label)
-{
-    try {
-        return std::stol(ProcLine(pid, file, label));
-    } catch (const std::exception&) {
-        return -1; // none, or "running"
-    }
-}
-
 // /proc replaced, for this mount namespace only, by a folder whose /proc/self/fd/N all lead to the decoy.
 void ForgeProc(const fs::path& decoy)
 {
@@ -344,23 +315,19 @@ std::string SaveAs(const Saver& saver, const Fixture& fixture)
                 answer += "; left the message queue " + queue;
         return answer;
     };
+    std::optional<Tracer> tracer; // until the child has ended, for a call it fails rather than holds
     const auto meanwhile = [&](pid_t child) {
         if (!traced)
             return;
         ::close(go[0]);
         // Without -f strace holds only the saving thread, the child's first.
-        const std::string tracer = CommandOutput("strace -qq -o /dev/null -p " + std::to_string(child) +
-                                                 " -e inject=" + saver.injection + " >/dev/null 2>&1 & echo $!");
-        if (WaitFor([&] { return ProcNumber(child, "status", "TracerPid:") > 0; }))
+        tracer.emplace(child, saver.injection);
+        if (tracer->Attached())
             (void)!::write(go[1], "g", 1);
         ::close(go[1]);
-        const auto waitsInOne = [&] {
-            const long call = ProcNumber(child, "syscall", "");
-            return std::find(saver.terminatedIn.begin(), saver.terminatedIn.end(), call) != saver.terminatedIn.end();
-        };
-        if (saver.terminatedIn.empty())
+        if (saver.terminatedIn.empty() || !tracer->Attached())
             return;
-        if (WaitFor(waitsInOne)) {
+        if (WaitsIn(child, saver.terminatedIn)) {
             if (saver.swapsInstead)
                 fs::rename(fixture.swappedIn, fixture.file);
             else if (saver.intruded)
@@ -373,13 +340,14 @@ std::string SaveAs(const Saver& saver, const Fixture& fixture)
         // on once strace lets its call go.
         if (!saver.swapsInstead && !saver.intruded)
             WaitFor([&] { return ProcNumber(child, "status", "Threads:") < 2; });
-        if (const pid_t tracerId = static_cast<pid_t>(std::atol(tracer.c_str())); tracerId > 0)
-            ::kill(tracerId, SIGTERM);
+        tracer->Stop();
     };
     constexpr int TimeLimit = 180; // longer than any delay strace is told to make
     const std::string answer = saver.forgedProc || saver.ownQueues
                                    ? RunInPrivateMountNamespace(body, TimeLimit, meanwhile)
                                    : RunInChild(body, TimeLimit, meanwhile);
+    if (tracer && !tracer->Attached())
+        return "skip: strace cannot trace the saving process here: " + tracer->Refusal();
     return answer + intrusion;
 }
 
@@ -514,12 +482,13 @@ std::vector<SaveCase> Cases()
     const std::string terminated = std::string("killed: ") + ::strsignal(SIGTERM);
     const std::string refused = "Cannot create file \"{path}\". Permission denied";
     // Held up at a system call's entry for longer than any case waits, so that the signal comes while it waits.
-    const std::string renameHeld = "rename,renameat,renameat2:delay_enter=90000000";
-    const std::vector<long> renames = {SYS_rename, SYS_renameat, SYS_renameat2};
+    const std::string renameHeld = StraceList(RenameCalls()) + ":delay_enter=90000000";
+    const std::vector<long> renames = Numbers(RenameCalls());
     const Saver terminatedInRename{.injection = renameHeld, .terminatedIn = renames};
     const Saver swappedInRename{.injection = renameHeld, .terminatedIn = renames, .swapsInstead = true};
-    const Saver swappedInLookup{
-        .injection = "fstatfs:delay_enter=90000000", .terminatedIn = {SYS_fstatfs}, .swapsInstead = true};
+    const Saver swappedInLookup{.injection = FstatfsCall().name + ":delay_enter=90000000",
+                                .terminatedIn = {FstatfsCall().number},
+                                .swapsInstead = true};
     const Saver terminatedInFlush{.injection = "fsync:delay_enter=90000000", .terminatedIn = {SYS_fsync}};
     const Saver forgedProc{.forgedProc = true};
     const Saver withQueues{.ownQueues = true};
@@ -883,8 +852,10 @@ TEST_P(SaveFileCase, KeepsTheFileWhole)
     for (const fs::path& name : fixture.otherNames)
         EXPECT_EQ(ReadBytes(name), Picture) << name;
     if (saveCase.way == Way::Created) {
-        EXPECT_EQ(after.status.st_uid, saveCase.saver.user);
-        EXPECT_EQ(after.status.st_gid, saveCase.saver.group);
+        // The saver's, who is whoever runs the test where the saver keeps its identity.
+        const bool ownIdentity = saveCase.saver.user == 0;
+        EXPECT_EQ(after.status.st_uid, ownIdentity ? ::geteuid() : saveCase.saver.user);
+        EXPECT_EQ(after.status.st_gid, ownIdentity ? ::getegid() : saveCase.saver.group);
         EXPECT_EQ(after.status.st_mode & 07777, plainMode);
         EXPECT_EQ(after.status.st_nlink, 1u);
         return;
@@ -980,7 +951,22 @@ TEST(SaveFileConcurrently, ThreeProgramsSavingOverOneFileAllSucceed)
     EXPECT_EQ(Names(image.Path()), (std::set<std::string>{"NOMER_C.JPG", "lost+found"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SaveFileCase, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<SaveCase>& param) { return param.param.name; });
+// The cases that change a kernel setting, or those that don't.
+std::vector<SaveCase> CasesThatChangeSettings(bool change)
+{
+    std::vector<SaveCase> cases = Cases();
+    std::erase_if(cases, [&](const SaveCase& saveCase) { return saveCase.settings.empty() == change; });
+    return cases;
+}
+
+std::string CaseName(const testing::TestParamInfo<SaveCase>& param)
+{
+    return param.param.name;
+}
+
+// Those that change a kernel setting are named KernelSettings/...: CTest runs them one at a time (a lock in
+// tests/CMakeLists.txt).
+INSTANTIATE_TEST_SUITE_P(Cases, SaveFileCase, testing::ValuesIn(CasesThatChangeSettings(false)), CaseName);
+INSTANTIATE_TEST_SUITE_P(KernelSettings, SaveFileCase, testing::ValuesIn(CasesThatChangeSettings(true)), CaseName);
 
 } // namespace

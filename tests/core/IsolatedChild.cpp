@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 
@@ -12,6 +14,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +43,24 @@ void WriteAll(int descriptor, const std::string& text)
     }
 }
 
+// What the keeper of a PID namespace takes as its end: the test's end (its parent's death signal, SIGHUP, which
+// emulators map as well), and what ends a process group or a program by its name.
+const int EndingSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
+
+// In the first process of a PID namespace: kills every other process in it and waits until they have gone.
+void EndEveryOtherProcess()
+{
+    ::kill(-1, SIGKILL);
+    while (::waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
+    }
+}
+
+void EndEveryOtherProcessAndExit(int)
+{
+    EndEveryOtherProcess();
+    ::_exit(128 + SIGKILL);
+}
+
 } // namespace
 
 void MountOrSkip(const std::string& command)
@@ -56,15 +77,73 @@ std::string RunInPrivateMountNamespace(const std::function<std::string()>& body,
 std::string RunInPrivateMountNamespace(const std::function<std::string()>& body, int timeLimitSeconds,
                                        const std::function<void(pid_t child)>& meanwhile)
 {
-    return RunInChild(
-        [&body] {
-            if (::unshare(CLONE_NEWNS) != 0)
-                return std::string("skip: this machine refuses a private mount namespace: ") + std::strerror(errno);
+    // The child makes a PID namespace whose first process, the keeper, runs the body in a process of its own.
+    // A FUSE daemon that outlives the mount namespace's other processes deadlocks as it ends (the unmount waits
+    // for its own answer, and sync waits for that): so, however the body ends, and when the child or the test
+    // dies, the keeper kills every process in its namespace and waits for them before it lets the mounts go.
+    int workers[2]; // the body's process number, as the test's process sees it
+    if (::pipe2(workers, O_CLOEXEC) != 0)
+        return "error: pipe failed";
+    const std::string answer = RunInChild(
+        [&]() -> std::string {
+            ::close(workers[0]);
+            if (::unshare(CLONE_NEWNS | CLONE_NEWPID) != 0)
+                return std::string("skip: this machine refuses private mount and process namespaces: ") +
+                       std::strerror(errno);
             if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
                 return std::string("skip: this machine refuses private mount propagation: ") + std::strerror(errno);
-            return body();
+            const pid_t keeper = ::fork();
+            if (keeper < 0)
+                return "error: fork failed";
+            if (keeper == 0) {
+                // Out of the test's process group and name, so that what ends them all at once (a timeout's
+                // signal to the group, a kill by name) ends the others first; every such signal starts the ending.
+                ::setsid();
+                struct sigaction ending = {};
+                ending.sa_handler = EndEveryOtherProcessAndExit;
+                for (const int signal : EndingSignals)
+                    ::sigaction(signal, &ending, nullptr);
+                ::prctl(PR_SET_PDEATHSIG, SIGHUP);
+                const pid_t worker = ::fork();
+                if (worker == 0) {
+                    for (const int signal : EndingSignals)
+                        std::signal(signal, SIG_DFL);
+                    char self[32] = {};
+                    if (::readlink("/proc/self", self, sizeof self - 1) > 0) {
+                        const pid_t number = static_cast<pid_t>(std::atol(self));
+                        (void)!::write(workers[1], &number, sizeof number);
+                    }
+                    ::close(workers[1]);
+                    return body(); // answered as RunInChild's child answers
+                }
+                ::close(workers[1]);
+                ::prctl(PR_SET_NAME, "mount keeper");
+                int status = 0;
+                while (worker > 0 && ::waitpid(worker, &status, 0) < 0 && errno == EINTR) {
+                }
+                EndEveryOtherProcess();
+                ::_exit(worker < 0 ? 1 : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 0);
+            }
+            ::close(workers[1]);
+            int status = 0;
+            while (::waitpid(keeper, &status, 0) < 0 && errno == EINTR) {
+            }
+            // The worker has answered; this process ends as it did, and answers nothing itself.
+            if (WIFEXITED(status) && WEXITSTATUS(status) > 128) {
+                std::signal(WEXITSTATUS(status) - 128, SIG_DFL);
+                ::raise(WEXITSTATUS(status) - 128);
+            }
+            ::_exit(0);
         },
-        timeLimitSeconds, meanwhile);
+        timeLimitSeconds,
+        [&](pid_t) {
+            ::close(workers[1]);
+            pid_t worker = -1;
+            if (::read(workers[0], &worker, sizeof worker) == sizeof worker)
+                meanwhile(worker);
+            ::close(workers[0]);
+        });
+    return answer;
 }
 
 std::string RunInChild(const std::function<std::string()>& body, int timeLimitSeconds)
@@ -78,10 +157,14 @@ std::string RunInChild(const std::function<std::string()>& body, int timeLimitSe
     int channel[2];
     if (::pipe2(channel, O_CLOEXEC) != 0)
         return "error: pipe failed";
+    const pid_t parent = ::getpid();
     const pid_t child = ::fork();
     if (child < 0)
         return "error: fork failed";
     if (child == 0) {
+        // Ends with the test, however the test ends.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+            ::_exit(1);
         ::close(channel[0]);
         WriteAll(channel[1], ChildAnswer(body));
         ::_exit(0);

@@ -11,10 +11,12 @@
 
 #include "tests/core/IsolatedChild.h"
 #include "tests/core/TestFiles.h"
+#include "tests/core/Tracer.h"
 #include "tests/core/VolumeImages.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -22,6 +24,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fstream>
@@ -231,19 +234,69 @@ struct Refusal {
 const Refusal NoStatmount{nomer::kernel::StatmountSyscall, std::nullopt};
 const Refusal NoFsUuid{SYS_ioctl, nomer::kernel::GetFsUuid};
 
+constexpr bool BigEndian = std::endian::native == std::endian::big;
+
+// The architecture this test is built for, as seccomp names it; 0 where this test does not know it.
+constexpr std::uint32_t BuildArchitecture()
+{
+#if defined(__x86_64__)
+    return AUDIT_ARCH_X86_64; // x32's calls too, which carry a bit of their own
+#elif defined(__i386__)
+    return AUDIT_ARCH_I386;
+#elif defined(__aarch64__)
+    return BigEndian ? 0 : AUDIT_ARCH_AARCH64;
+#elif defined(__arm__)
+    return BigEndian ? AUDIT_ARCH_ARMEB : AUDIT_ARCH_ARM;
+#elif defined(__s390x__)
+    return AUDIT_ARCH_S390X;
+#elif defined(__s390__)
+    return AUDIT_ARCH_S390;
+#elif defined(__powerpc64__)
+    return BigEndian ? AUDIT_ARCH_PPC64 : AUDIT_ARCH_PPC64LE;
+#elif defined(__powerpc__)
+    return BigEndian ? AUDIT_ARCH_PPC : 0;
+#elif defined(__riscv) && __riscv_xlen == 64
+    return AUDIT_ARCH_RISCV64;
+#elif defined(__riscv) && __riscv_xlen == 32
+    return AUDIT_ARCH_RISCV32;
+#elif defined(__loongarch64) && defined(AUDIT_ARCH_LOONGARCH64)
+    return AUDIT_ARCH_LOONGARCH64;
+#elif defined(__mips__) && _MIPS_SIM == _ABIO32
+    return BigEndian ? AUDIT_ARCH_MIPS : AUDIT_ARCH_MIPSEL;
+#elif defined(__mips__) && _MIPS_SIM == _ABIN32
+    return BigEndian ? AUDIT_ARCH_MIPS64N32 : AUDIT_ARCH_MIPSEL64N32;
+#elif defined(__mips__) && _MIPS_SIM == _ABI64
+    return BigEndian ? AUDIT_ARCH_MIPS64 : AUDIT_ARCH_MIPSEL64;
+#elif defined(__sparc__) && defined(__arch64__)
+    return AUDIT_ARCH_SPARC64;
+#else
+    return 0;
+#endif
+}
+
+// Where the low half of a system call's 64-bit argument lies in seccomp_data, which holds them in the host's
+// byte order.
+constexpr std::uint32_t LowHalfOfArgument(std::size_t index)
+{
+    return static_cast<std::uint32_t>(offsetof(seccomp_data, args) + index * sizeof(std::uint64_t)) +
+           (BigEndian ? 4 : 0);
+}
+
 void Refuse(const Refusal& refusal)
 {
+    if (BuildArchitecture() == 0)
+        throw SkipInChild{"this test knows no seccomp architecture for the machine it is built for"};
     const auto error = static_cast<std::uint32_t>(refusal.ioctlRequest ? ENOTTY : ENOSYS);
     const auto request = static_cast<std::uint32_t>(refusal.ioctlRequest.value_or(0));
     sock_filter filter[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, BuildArchitecture(), 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(refusal.systemCall), 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         // The request's low half; with none, every call is refused.
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, LowHalfOfArgument(1)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, request, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, refusal.ioctlRequest ? SECCOMP_RET_ALLOW : SECCOMP_RET_ERRNO | error),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | error),
@@ -322,6 +375,8 @@ TEST_F(RootVolumeMounts, ADeviceNodeSwappedForALinkIsNeverOpenedThroughIt)
     int go[2];
     ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
     ASSERT_EQ(::pipe2(go, O_CLOEXEC), 0);
+    std::string refusal; // why strace could not trace the child
+    bool held = false;   // whether the child was seen held in the open
     const auto answer = RunInPrivateMountNamespace(
         [&] {
             MountOrSkip("mount -o loop,ro '" + Image("ext4.img") + "' '" + volume + "'");
@@ -330,44 +385,38 @@ TEST_F(RootVolumeMounts, ADeviceNodeSwappedForALinkIsNeverOpenedThroughIt)
                 ::mknod(node.c_str(), S_IFBLK | 0600, device.st_rdev) != 0)
                 return std::string("error: no node");
             char word = 0;
-            if (::write(ready[1], "r", 1) != 1 || ::read(go[0], &word, 1) != 1)
+            if (::write(ready[1], "r", 1) != 1 || ::read(go[0], &word, 1) != 1 || word != 'g')
                 return std::string("error: the tracer did not start");
             const auto probe = nomer::ProbeBlockDevice({device.st_rdev, node}, "ext4");
             return probe.status == nomer::ProbeStatus::Found ? probe.identity.uuid : std::string("not read");
         },
         60,
         [&](pid_t child) {
+            // The child's ends only, so that a child that ends early ends the wait for its word.
+            ::close(std::exchange(ready[1], -1));
+            ::close(std::exchange(go[0], -1));
             char word = 0;
             if (::read(ready[0], &word, 1) != 1)
                 return;
             // The first open after the node was found is held until the link has taken its place.
-            const std::string tracer = CommandOutput("strace -qq -o /dev/null -p " + std::to_string(child) +
-                                                     " -e inject=openat:delay_enter=60000000:when=1 >/dev/null 2>&1 "
-                                                     "& echo $!");
-            const auto waitFor = [](const std::function<bool()>& condition) {
-                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-                while (!condition() && std::chrono::steady_clock::now() < deadline)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            };
-            const auto status = [&](const std::string& file, const std::string& label) {
-                std::ifstream stream("/proc/" + std::to_string(child) + "/" + file);
-                for (std::string line; std::getline(stream, line);)
-                    if (line.starts_with(label))
-                        return line.substr(label.size());
-                return std::string();
-            };
-            waitFor([&] { return std::atol(status("status", "TracerPid:").c_str()) > 0; });
-            (void)!::write(go[1], "g", 1);
-            waitFor([&] { return status("syscall", "").starts_with(std::to_string(SYS_openat) + " "); });
+            Tracer tracer(child, "openat:delay_enter=60000000:when=1");
+            refusal = tracer.Refusal();
+            (void)!::write(go[1], tracer.Attached() ? "g" : "n", 1);
+            if (!tracer.Attached())
+                return;
+            held = WaitsIn(child, {SYS_openat});
             const auto link = (scratch_ / "link").string();
             ::symlink(character.c_str(), link.c_str());
             ::rename(link.c_str(), node.c_str());
-            ::kill(static_cast<pid_t>(std::atol(tracer.c_str())), SIGTERM);
         });
     for (const int descriptor : {ready[0], ready[1], go[0], go[1]})
-        ::close(descriptor);
+        if (descriptor >= 0)
+            ::close(descriptor);
+    if (!refusal.empty())
+        GTEST_SKIP() << "strace cannot trace the lookup here: " << refusal;
     if (answer.starts_with("skip: "))
         GTEST_SKIP() << answer;
+    EXPECT_TRUE(held) << "the open was never held: the swap did not come between the lookup and the open";
     inotify_event event{};
     EXPECT_LT(::read(watch.Get(), &event, sizeof event), 0) << "the character device was opened";
     EXPECT_EQ(answer, "3f2504e0-4f89-41d3-9a0c-0305e82c3301");

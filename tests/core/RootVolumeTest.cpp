@@ -280,7 +280,7 @@ struct StalledDevice {
 TEST(LimitedLookup, GivesUpAtTheLimitAndKeepsOnlyOneLookupWaiting)
 {
     const StalledDevice device;
-    const int(&channel)[2] = device.ends;
+    const auto& channel = device.ends;
     nomer::LimitedLookup lookup;
     const auto message = [&](std::function<std::uint32_t()> body) {
         try {
@@ -313,7 +313,7 @@ TEST(LimitedLookup, GivesUpAtTheLimitAndKeepsOnlyOneLookupWaiting)
 TEST(LimitedLookup, CallsFromManyThreadsShareTheOneLookupThatWaits)
 {
     const StalledDevice device;
-    const int(&channel)[2] = device.ends;
+    const auto& channel = device.ends;
     nomer::LimitedLookup lookup;
     std::atomic<int> started = 0;
     std::vector<std::string> answers(8);
