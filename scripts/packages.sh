@@ -1,5 +1,5 @@
 # The Debian packages the program needs, and functions that install the missing ones.
-# Sourced by run.sh, test.sh and scripts/test-in-debian.sh.
+# Sourced by run.sh, test.sh, scripts/test-in-debian.sh and the fetch test.
 
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libfreetype-dev
   libfontconfig-dev fontconfig fonts-liberation2 fonts-dejavu-core libjpeg62-turbo-dev libblkid-dev
@@ -73,45 +73,51 @@ install_packages() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${chosen[@]}"
 }
 
-# debian_mirror: the Debian archive this system installs from, as its apt sources name it (deb822 *.sources
-# or one-line lists, the entry for this release's own suite), or DEBIAN_MIRROR where that is set.
+# The archive the machine itself uses: the first binary source apt reads (one-line files first, as apt does),
+# as "URI SUITE KEYRING" (KEYRING - where the source names no keyring file).
+system_archive() (
+  local source_list source_parts file
+  eval "$(apt-config shell source_list Dir::Etc::SourceList/f source_parts Dir::Etc::SourceParts/d)"
+  shopt -s nullglob
+  for file in "$source_list" "${source_parts%/}"/*.list; do
+    if [ -f "$file" ]; then cat "$file"; fi
+  done | awk '$1 == "deb" {
+    i = 2; options = ""
+    if ($2 ~ /^\[/) while (i <= NF) { options = options " " $i; if ($(i++) ~ /\]$/) break }
+    key = "-"; if (match(options, /signed-by=[^] ]+/)) key = substr(options, RSTART + 10, RLENGTH - 10)
+    print $i, $(i + 1), key; exit }'
+  for file in "${source_parts%/}"/*.sources; do
+    cat "$file"
+    echo
+  done | awk '
+    function stanza_end() {
+      if (types ~ /(^| )deb( |$)/ && tolower(enabled) != "no" && uris != "" && suites != "") {
+        split(uris, uri, " "); split(suites, suite, " ")
+        print uri[1], suite[1], (key ~ /^\//) ? key : "-"; found = 1; exit
+      }
+      types = uris = suites = key = enabled = ""
+    }
+    /^#/ { next }
+    /^[[:space:]]*$/ { stanza_end(); next }
+    /^[^[:space:]]/ {
+      name = tolower($1); sub(/:.*/, "", name); value = $0; sub(/^[^:]*:[[:space:]]*/, "", value)
+      if (name == "types") types = value; else if (name == "uris") uris = value; else if (name == "suites") suites = value
+      else if (name == "signed-by") key = value; else if (name == "enabled") enabled = value
+    }
+    END { if (!found) stanza_end() }'
+)
+
+# debian_mirror: the Debian archive this system installs from, or DEBIAN_MIRROR where that is set.
 debian_mirror() {
   if [ -n "${DEBIAN_MIRROR:-}" ]; then
     echo "$DEBIAN_MIRROR"
     return 0
   fi
-  local codename source_list source_parts file found
-  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-  eval "$(apt-config shell source_list Dir::Etc::SourceList/f source_parts Dir::Etc::SourceParts/d)"
-  found=$(
-    for file in "${source_parts%/}"/*.sources; do
-      [ -f "$file" ] || continue
-      awk -v suite="$codename" '
-        function flush() {
-          if ((" " types " ") ~ / deb / && (" " suites " ") ~ (" " suite " ")) { split(uris, uri, " "); print uri[1] }
-          types = suites = uris = ""
-        }
-        /^[[:space:]]*$/ { flush(); next }
-        /^#/ { next }
-        { field = tolower($1); $1 = "" }
-        field == "types:" { types = $0 }
-        field == "uris:" { uris = $0 }
-        field == "suites:" { suites = $0 }
-        END { flush() }' "$file"
-    done
-    for file in "$source_list" "${source_parts%/}"/*.list; do
-      [ -f "$file" ] || continue
-      awk -v suite="$codename" '$1 == "deb" {
-        i = 2
-        if ($i ~ /^\[/) { while (i < NF && $i !~ /\]$/) i++; i++ }
-        if ($(i + 1) == suite) print $i
-      }' "$file"
-    done
-  )
-  found=${found%%$'\n'*}
-  if [ -z "$found" ]; then
-    echo "No Debian archive for '$codename' in this system's apt sources: set DEBIAN_MIRROR to one." >&2
+  local mirror _
+  read -r mirror _ < <(system_archive) || true
+  if [ -z "${mirror:-}" ]; then
+    echo "No binary source in this system's apt setup to take the mirror from: set DEBIAN_MIRROR to one." >&2
     return 1
   fi
-  echo "$found"
+  echo "$mirror"
 }

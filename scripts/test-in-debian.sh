@@ -15,8 +15,7 @@
 #   --ignore-valid-until   accept archive indexes past their Valid-Until (a snapshot mirror's)
 # The mirror is the one this system's apt sources name; DEBIAN_MIRROR names another. A release this
 # debootstrap has no script for (a newer one) is made with its script for sid.
-# libjpeg-turbo's unpacked source for the Windows build is seeded from this machine's (the same release; see
-# the README), so the run does not depend on a mirror serving the other release's source package.
+# The Windows build there fetches that release's own libjpeg-turbo source, as it would on such a system.
 set -euo pipefail
 checkout=$(cd "$(dirname "$0")/.." && pwd)
 source "$checkout/scripts/packages.sh"
@@ -89,15 +88,6 @@ else
   home=/root
   source_dir=/root/nomer
   git clone -q "$checkout" "$root$source_dir"
-fi
-if ! $package; then
-  seed=$root$source_dir/build-windows/libjpeg-turbo/source
-  mkdir -p "$(dirname "$seed")"
-  if [ -f "$checkout/build-windows/libjpeg-turbo/source/CMakeLists.txt" ]; then
-    cp -a "$checkout/build-windows/libjpeg-turbo/source" "$seed"
-  else
-    bash "$checkout/cmake/fetch-libjpeg-turbo.sh" "$seed"
-  fi
 fi
 
 # What runs inside, as root first: what the system needs before the newcomer arrives.

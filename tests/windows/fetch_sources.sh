@@ -6,42 +6,10 @@
 set -euo pipefail
 fetch=$1
 source "$(dirname "$0")/../support/checks.sh"
+source "$(dirname "$0")/../../scripts/packages.sh"
 scratch=$(mktemp -d /tmp/nomer-fetch-XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 
-# The archive the machine itself uses: the first binary source apt reads (one-line files first, as apt does),
-# as "URI SUITE KEYRING" (KEYRING - where the source names no keyring file).
-system_archive() {
-  local source_list source_parts file
-  eval "$(apt-config shell source_list Dir::Etc::SourceList/f source_parts Dir::Etc::SourceParts/d)"
-  shopt -s nullglob
-  for file in "$source_list" "${source_parts%/}"/*.list; do
-    if [ -f "$file" ]; then cat "$file"; fi
-  done | awk '$1 == "deb" {
-    i = 2; options = ""
-    if ($2 ~ /^\[/) while (i <= NF) { options = options " " $i; if ($(i++) ~ /\]$/) break }
-    key = "-"; if (match(options, /signed-by=[^] ]+/)) key = substr(options, RSTART + 10, RLENGTH - 10)
-    print $i, $(i + 1), key; exit }'
-  for file in "${source_parts%/}"/*.sources; do
-    cat "$file"
-    echo
-  done | awk '
-    function stanza_end() {
-      if (types ~ /(^| )deb( |$)/ && tolower(enabled) != "no" && uris != "" && suites != "") {
-        split(uris, uri, " "); split(suites, suite, " ")
-        print uri[1], suite[1], (key ~ /^\//) ? key : "-"; found = 1; exit
-      }
-      types = uris = suites = key = enabled = ""
-    }
-    /^#/ { next }
-    /^[[:space:]]*$/ { stanza_end(); next }
-    /^[^[:space:]]/ {
-      name = tolower($1); sub(/:.*/, "", name); value = $0; sub(/^[^:]*:[[:space:]]*/, "", value)
-      if (name == "types") types = value; else if (name == "uris") uris = value; else if (name == "suites") suites = value
-      else if (name == "signed-by") key = value; else if (name == "enabled") enabled = value
-    }
-    END { if (!found) stanza_end() }'
-}
 read -r mirror codename keyring < <(system_archive | head -n 1) || true
 [ -n "${mirror:-}" ] || { echo "SKIP: the machine's apt setup has no binary source to take the mirror from"; exit 77; }
 mirror=${DEBIAN_MIRROR:-$mirror}
