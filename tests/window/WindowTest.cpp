@@ -372,8 +372,8 @@ private slots:
     {
         // The window's handlers are reached in these ways: an event override called by Qt's dispatch, a
         // signal's slot, a call queued on the event loop. Each runs its work through RunHandler, and nothing
-        // above Qt's frames catches: an error that crossed them would end the program (armhf) or reach
-        // QTest's own catch, failing the test either way.
+        // above Qt's frames catches: an error that crossed them would end the test program (QTest rethrows
+        // what reaches it; armhf's unwinder stops in Qt's frames before that).
         int reached = 0;
         MessageBoxSeen seen;
         const auto failingWork = [&] {
