@@ -2,13 +2,11 @@
 
 #include <QApplication>
 
-// The application object: an error that escapes any event handler reaches the error box, and the program
-// runs on.
+// The application object, with the program's icon. Errors never reach it: each event handler hands its own to
+// the error box (ui/ErrorBox.h), as nothing may unwind through Qt's event dispatch.
 class TApplication : public QApplication {
     Q_OBJECT
 
 public:
     TApplication(int& argc, char** argv);
-
-    bool notify(QObject* receiver, QEvent* event) override;
 };

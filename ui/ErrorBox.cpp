@@ -18,7 +18,7 @@ void ShowErrorBox(const std::exception_ptr& error)
     box.exec();
 }
 
-void RunHandler(const std::function<void()>& handler)
+void RunHandler(const std::function<void()>& handler) noexcept
 {
     try {
         handler();

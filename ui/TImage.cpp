@@ -1,5 +1,7 @@
 #include "ui/TImage.h"
 
+#include "ui/ErrorBox.h"
+
 #include <QAccessibleWidget>
 #include <QImage>
 #include <QPainter>
@@ -50,14 +52,16 @@ void TImage::ShowNumber(const nomer::SerialText& text)
 
 void TImage::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    const nomer::NumberPicture* picture = area_.Shown();
-    if (picture == nullptr || picture->Width() == 0 || picture->Height() == 0) {
-        painter.fillRect(rect(), palette().window());
-        return;
-    }
-    // A view on the raster's own pixels: nothing is copied per frame.
-    QImage view(picture->Row(0), picture->Width(), picture->Height(), picture->Stride(), QImage::Format_RGB888);
-    view.setDevicePixelRatio(area_.PixelRatio());
-    painter.drawImage(QPoint(0, 0), view);
+    RunHandler([this] {
+        QPainter painter(this);
+        const nomer::NumberPicture* picture = area_.Shown();
+        if (picture == nullptr || picture->Width() == 0 || picture->Height() == 0) {
+            painter.fillRect(rect(), palette().window());
+            return;
+        }
+        // A view on the raster's own pixels: nothing is copied per frame.
+        QImage view(picture->Row(0), picture->Width(), picture->Height(), picture->Stride(), QImage::Format_RGB888);
+        view.setDevicePixelRatio(area_.PixelRatio());
+        painter.drawImage(QPoint(0, 0), view);
+    });
 }

@@ -49,7 +49,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
         setupUi(this);
         ApplyFormDescription();
         // Qt has no safe way to unwind an exception through its own frames: each handler hands its errors
-        // to the application-wide error box itself.
+        // to the application-wide error box itself, through RunHandler (the event overrides below too).
         connect(Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
         connect(Button2, &QPushButton::clicked, this, [this] { RunHandler([this] { Button2Click(); }); });
         FormCreate();
@@ -110,27 +110,33 @@ void TForm1::FormCreate()
 
 void TForm1::changeEvent(QEvent* event)
 {
-    // Qt 6.8 asks a Wayland compositor to maximise even a window of fixed size, and the compositor obeys: the
-    // window asks for its own size back at once, once the state change has been taken in.
-    if (event->type() == QEvent::WindowStateChange && (windowState() & EnlargedStates))
-        QMetaObject::invokeMethod(
-            this, [this] { setWindowState(windowState() & ~EnlargedStates); }, Qt::QueuedConnection);
-    QWidget::changeEvent(event);
+    RunHandler([this, event] {
+        // Qt 6.8 asks a Wayland compositor to maximise even a window of fixed size, and the compositor obeys: the
+        // window asks for its own size back at once, once the state change has been taken in.
+        if (event->type() == QEvent::WindowStateChange && (windowState() & EnlargedStates))
+            QMetaObject::invokeMethod(
+                this, [this] { RunHandler([this] { setWindowState(windowState() & ~EnlargedStates); }); },
+                Qt::QueuedConnection);
+        QWidget::changeEvent(event);
+    });
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)
 {
-    // Once frozen the size holds against whatever resizes the window: another X client, with no window manager
-    // to keep the size hints, can ask for any size. It is asked back at once, before anything is painted or a
-    // backing store of that size is made. A maximised window must keep the compositor's size until it is
-    // restored (Wayland compositors disconnect a client that does otherwise): changeEvent restores it.
-    if (const QSize frozen = minimumSize();
-        frozen == maximumSize() && event->size() != frozen && !(windowState() & EnlargedStates)) {
-        resize(frozen);
-        update();
-        return;
-    }
-    QWidget::resizeEvent(event);
+    RunHandler([this, event] {
+        // Once frozen the size holds against whatever resizes the window: another X client, with no window
+        // manager to keep the size hints, can ask for any size. It is asked back at once, before anything is
+        // painted or a backing store of that size is made. A maximised window must keep the compositor's size
+        // until it is restored (Wayland compositors disconnect a client that does otherwise): changeEvent
+        // restores it.
+        if (const QSize frozen = minimumSize();
+            frozen == maximumSize() && event->size() != frozen && !(windowState() & EnlargedStates)) {
+            resize(frozen);
+            update();
+            return;
+        }
+        QWidget::resizeEvent(event);
+    });
 }
 
 void TForm1::Button1Click()

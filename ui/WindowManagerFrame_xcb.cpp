@@ -5,6 +5,7 @@
 
 #include "core/LibraryHandle.h"
 #include "core/WindowPlacement.h"
+#include "ui/ErrorBox.h"
 
 #include <QGuiApplication>
 #include <QSocketNotifier>
@@ -200,7 +201,8 @@ public:
         stated_ = std::move(stated);
         hearing_.emplace(xcb_get_file_descriptor(connection_.get()), QSocketNotifier::Read);
         // The notifier is the connection's context too: Qt 6.7 on refuses a connection without one.
-        QObject::connect(&*hearing_, &QSocketNotifier::activated, &*hearing_, [this] { Heard(); });
+        QObject::connect(&*hearing_, &QSocketNotifier::activated, &*hearing_,
+                         [this] { RunHandler([this] { Heard(); }); });
     }
 
 private:

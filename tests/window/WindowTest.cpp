@@ -5,6 +5,7 @@
 #include "core/NumberPicture.h"
 #include "tests/support/Pictures.h"
 #include "tests/window/WindowDrivers.h"
+#include "ui/ErrorBox.h"
 #include "ui/Unit1.h"
 
 #include <QAbstractItemView>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWindow>
 #include <QtTest>
 
@@ -366,19 +368,58 @@ private slots:
         QCOMPARE(FileBytes(folder.filePath(QStringLiteral("NOMER_C.JPG"))), Encoded(ReferencePicture("E82C3301")));
     }
 
-    void AnErrorEscapingAnyEventHandlerReachesTheErrorBox()
+    void AnErrorInEveryKindOfEventHandlerReachesTheErrorBoxWithoutCrossingQt()
     {
-        // Not a button: any object whose event handler raises an error.
-        class Failing : public QObject {
-        public:
-            bool event(QEvent*) override { throw nomer::Error("Disk not ready"); }
-        } failing;
+        // The window's handlers are reached in these ways: an event override called by Qt's dispatch, a
+        // signal's slot, a call queued on the event loop. Each runs its work through RunHandler, and nothing
+        // above Qt's frames catches: an error that crossed them would end the test program (QTest rethrows
+        // what reaches it; armhf's unwinder stops in Qt's frames before that).
+        int reached = 0;
         MessageBoxSeen seen;
-        AnswerNextMessageBox(seen);
-        QEvent event(QEvent::User);
-        QCOMPARE(QCoreApplication::sendEvent(&failing, &event), false);
-        QVERIFY(seen.shown);
-        QCOMPARE(seen.text, QStringLiteral("Disk not ready."));
+        const auto failingWork = [&] {
+            ++reached;
+            AnswerNextMessageBox(seen); // answered from the box's own event loop
+            throw nomer::Error("Disk not ready");
+        };
+        class FailingHandler : public QObject {
+        public:
+            explicit FailingHandler(std::function<void()> work) : work_(std::move(work)) {}
+            bool event(QEvent* event) override
+            {
+                if (event->type() != QEvent::User)
+                    return QObject::event(event);
+                RunHandler(work_);
+                return true;
+            }
+
+        private:
+            std::function<void()> work_;
+        } handler(failingWork);
+        const std::pair<const char*, std::function<void()>> routes[] = {
+            {"event override",
+             [&] {
+                 QEvent event(QEvent::User);
+                 QVERIFY(QCoreApplication::sendEvent(&handler, &event)); // Qt got the handler's own answer
+             }},
+            {"signal's slot", [&] { QTimer::singleShot(0, &handler, [&] { RunHandler(failingWork); }); }},
+            {"queued call",
+             [&] {
+                 QMetaObject::invokeMethod(
+                     &handler, [&] { RunHandler(failingWork); }, Qt::QueuedConnection);
+             }},
+        };
+        for (const auto& [route, deliver] : routes) {
+            seen = {};
+            const int before = reached;
+            deliver();
+            QTRY_VERIFY2(seen.shown, route);
+            QCOMPARE(reached, before + 1);
+            QCOMPARE(seen.text, QStringLiteral("Disk not ready."));
+        }
+        // The event loop runs on after them all.
+        bool ranOn = false;
+        QTimer::singleShot(0, &handler, [&] { ranOn = true; });
+        QTRY_VERIFY(ranOn);
     }
 
     void TheIconIsTheAquaSnowflakeOnNavy()
