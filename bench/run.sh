@@ -61,4 +61,4 @@ for _ in $(seq 21); do "$build/bench/bench_first_press" 2>/dev/null; done | sort
 echo "== start-up to first paint and peak memory under Xvfb (median of 30 alternating runs)"
 start_xvfb 1280 1024
 "$build/bench/bench_startup" 30 "$build/bench/bench_minimal_window" "$build/app/nomer"
-echo "(targets: ratio <= 1.10, difference <= +4 MiB)"
+echo "(targets: ratio <= 1.03, difference <= +4 MiB)"
