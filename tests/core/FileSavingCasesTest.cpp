@@ -301,7 +301,7 @@ std::string SaveAs(const Saver& saver, const Fixture& fixture)
                     ::pause();
             }).detach();
             char word = 0;
-            if (::read(go[0], &word, 1) != 1)
+            if (::read(go[0], &word, 1) != 1 || word != 'g')
                 return std::string("the tracer did not start");
         }
         std::string answer = "saved";
@@ -322,8 +322,9 @@ std::string SaveAs(const Saver& saver, const Fixture& fixture)
         ::close(go[0]);
         // Without -f strace holds only the saving thread, the child's first.
         tracer.emplace(child, saver.injection);
-        if (tracer->Attached())
-            (void)!::write(go[1], "g", 1);
+        // A word either way: the processes between this one and the child (a mount namespace's keeper) hold the
+        // pipe's writing end too, so its closing alone is never seen.
+        (void)!::write(go[1], tracer->Attached() ? "g" : "n", 1);
         ::close(go[1]);
         if (saver.terminatedIn.empty() || !tracer->Attached())
             return;
