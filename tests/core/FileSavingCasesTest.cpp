@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <csignal>
@@ -39,6 +40,8 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -178,10 +181,20 @@ private:
     bool set_ = false;
 };
 
+// Gives path (a link itself with AT_SYMLINK_NOFOLLOW) to owner and group. A case whose file or folder belongs to
+// someone else than it should would test another case: it fails instead.
+void ChangeOwner(const fs::path& path, uid_t owner, gid_t group, int flags = 0)
+{
+    if (::fchownat(AT_FDCWD, path.c_str(), owner, group, flags) != 0)
+        throw std::system_error(errno, std::generic_category(),
+                                "cannot give " + path.string() + " to " + std::to_string(owner) + ":" +
+                                    std::to_string(group));
+}
+
 void Write(const fs::path& path, uid_t owner, gid_t group, mode_t mode)
 {
     WriteTextFile(path, OldContent);
-    ::chown(path.c_str(), owner, group);
+    ChangeOwner(path, owner, group);
     ::chmod(path.c_str(), mode);
 }
 
@@ -428,7 +441,7 @@ Fixture PlantedLink(const fs::path& folder, uid_t owner, const fs::path& victim)
 {
     const fs::path link = StickyFolder(folder) / "NOMER_C.JPG";
     fs::create_symlink(victim, link);
-    ::lchown(link.c_str(), owner, owner);
+    ChangeOwner(link, owner, owner, AT_SYMLINK_NOFOLLOW);
     return {link.string(), victim, link.parent_path(), {}, nullptr, {}};
 }
 
@@ -437,7 +450,7 @@ fs::path UsersOwnFile(const fs::path& folder)
 {
     const fs::path home = folder / "home";
     fs::create_directory(home);
-    ::chown(home.c_str(), User, User);
+    ChangeOwner(home, User, User);
     Write(home / ".profile", User, User, 0644);
     return home / ".profile";
 }
@@ -608,7 +621,7 @@ std::vector<SaveCase> Cases()
         add(
             "AGroupMembersFileInASharedFolder", {},
             [](const fs::path& folder) {
-                ::chown(folder.c_str(), 0, SharedGroup);
+                ChangeOwner(folder, 0, SharedGroup);
                 ::chmod(folder.c_str(), 02775);
                 return ExistingFile(folder, "NOMER_C.JPG", OtherUser, SharedGroup, 0664);
             },
@@ -625,7 +638,7 @@ std::vector<SaveCase> Cases()
         add(
             "AUsersOwnFileWithAnAcl", {Need::Acls},
             [](const fs::path& folder) {
-                ::chown(folder.c_str(), User, User);
+                ChangeOwner(folder, User, User);
                 Fixture fixture = ExistingFile(folder, "NOMER_C.JPG", User, User, 0600);
                 RunCommand("setfacl -m u:" + std::to_string(OtherUser) + ":rw '" + fixture.path + "'");
                 return fixture;
@@ -701,7 +714,7 @@ std::vector<SaveCase> Cases()
         add(
             "AUsersFileWithADataJournallingFlag", {Need::DataJournallingFlag},
             [](const fs::path& folder) {
-                ::chown(folder.c_str(), User, User);
+                ChangeOwner(folder, User, User);
                 return WithFlags(ExistingFile(folder, "NOMER_C.JPG", User, User, 0644), "+j +d");
             },
             user, Way::InPlace);
@@ -774,7 +787,7 @@ std::vector<SaveCase> Cases()
                      Filesystem::NtfsWithPermissions,
                      {Need::Strace},
                      [](const fs::path& folder) {
-                         ::chown(folder.c_str(), User, User);
+                         ChangeOwner(folder, User, User);
                          ::chmod(folder.c_str(), 0755);
                          return ExistingFile(folder, "NOMER_C.JPG", User, User, 0600);
                      },

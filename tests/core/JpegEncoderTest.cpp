@@ -19,6 +19,15 @@ using namespace nomer::test;
 
 using nomer::NumberPicture;
 
+// cjpeg and djpeg, the references these tests compare with, are among the tests' build dependencies: without
+// them a test fails, saying where they come from.
+testing::AssertionResult Installed(const std::string& tool)
+{
+    if (RunCommand("command -v " + tool + " >/dev/null") == 0)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << tool << " is missing: install the package libjpeg-turbo-progs";
+}
+
 // What libjpeg's own command-line encoder writes for the same pixels with the same settings.
 std::vector<std::uint8_t> ReferenceEncoding(const NumberPicture& picture)
 {
@@ -30,7 +39,7 @@ std::vector<std::uint8_t> ReferenceEncoding(const NumberPicture& picture)
     return ReadBytes(folder / "out.jpg");
 }
 
-// The stream decoded by libjpeg's own djpeg, as 8-bit RGB rows.
+// The stream decoded by libjpeg's own djpeg, as 8-bit RGB rows; an empty picture when djpeg gave none.
 NumberPicture Decoded(const nomer::JpegStream& stream)
 {
     ScratchFolder folder;
@@ -39,8 +48,14 @@ NumberPicture Decoded(const nomer::JpegStream& stream)
                          (folder / "in.jpg").string() + "'"),
               0);
     const auto bytes = ReadBytes(folder / "out.ppm");
+    const std::string header(bytes.begin(), bytes.begin() + std::min<std::size_t>(bytes.size(), 32));
     int width = 0, height = 0, maximum = 0, offset = 0;
-    std::sscanf(reinterpret_cast<const char*>(bytes.data()), "P6 %d %d %d%n", &width, &height, &maximum, &offset);
+    if (std::sscanf(header.c_str(), "P6 %d %d %d%n", &width, &height, &maximum, &offset) != 3 || width <= 0 ||
+        height <= 0 || maximum != 255 ||
+        bytes.size() < static_cast<std::size_t>(offset) + 1 + static_cast<std::size_t>(width) * height * 3) {
+        ADD_FAILURE() << "djpeg wrote no whole 8-bit PPM picture (" << bytes.size() << " bytes)";
+        return NumberPicture();
+    }
     NumberPicture picture(width, height);
     for (int y = 0; y < height; ++y)
         std::copy_n(bytes.begin() + offset + 1 + y * width * 3, width * 3, picture.Row(y));
@@ -54,6 +69,7 @@ int Distance(nomer::Color a, nomer::Color b)
 
 TEST(EncodeJpeg, EqualsLibjpegsOwnEncoderByteForByte)
 {
+    ASSERT_TRUE(Installed("cjpeg"));
     for (const char* text : {"", "04103D2D", "88888888", "ABCDEF01"}) {
         SCOPED_TRACE(*text != '\0' ? text : "blank");
         const NumberPicture picture = ReferencePicture(text);
@@ -131,6 +147,7 @@ TEST(EncodeJpeg, WritesBaselineJfifWithAllOnesTablesAnd420Sampling)
 
 TEST(EncodeJpeg, DecodesToThePictureTheRightWayUp)
 {
+    ASSERT_TRUE(Installed("djpeg"));
     NumberPicture picture = ReferencePicture();
     const nomer::JpegStream blank = nomer::EncodeJpeg(picture);
     const NumberPicture decodedBlank = Decoded(blank);
@@ -144,6 +161,8 @@ TEST(EncodeJpeg, DecodesToThePictureTheRightWayUp)
 
     picture.FillRectangle(0, 0, DesignedPictureWidth, 16, nomer::NumberColor); // a navy band along the top only
     const NumberPicture banded = Decoded(nomer::EncodeJpeg(picture));
+    ASSERT_EQ(banded.Width(), DesignedPictureWidth);
+    ASSERT_EQ(banded.Height(), DesignedPictureHeight);
     EXPECT_LE(Distance(banded.Pixel(100, 0), nomer::NumberColor), 2);
     EXPECT_LE(Distance(banded.Pixel(100, 88), nomer::FillColor), 2);
 }

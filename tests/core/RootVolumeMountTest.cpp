@@ -168,7 +168,8 @@ TEST_F(RootVolumeMounts, AFuseRootTakesItsMountSourceOnlyWhenRootMountedItOnABlo
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const auto folder = Folder(scratch_ / "root");
-        ::chown(folder.c_str(), c.byUser ? 65534 : 0, c.byUser ? 65534 : 0);
+        const uid_t owner = c.byUser ? 65534 : 0;
+        ASSERT_EQ(::chown(folder.c_str(), owner, owner), 0) << folder << ": " << std::strerror(errno);
         const auto answer = Answer([&] {
             MountOrSkip("mount -o loop,ro '" + Image("ext4.img") + "' '" + volume + "'");
             if (c.byUser)
@@ -406,8 +407,9 @@ TEST_F(RootVolumeMounts, ADeviceNodeSwappedForALinkIsNeverOpenedThroughIt)
                 return;
             held = WaitsIn(child, {SYS_openat});
             const auto link = (scratch_ / "link").string();
-            ::symlink(character.c_str(), link.c_str());
-            ::rename(link.c_str(), node.c_str());
+            // Without the swap the lookup would find the node it expects, and the case would pass untried.
+            if (::symlink(character.c_str(), link.c_str()) != 0 || ::rename(link.c_str(), node.c_str()) != 0)
+                ADD_FAILURE() << "the link could not take the node's place: " << std::strerror(errno);
         });
     for (const int descriptor : {ready[0], ready[1], go[0], go[1]})
         if (descriptor >= 0)

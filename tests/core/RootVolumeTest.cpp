@@ -19,6 +19,8 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -181,11 +183,19 @@ TEST(MountTable, ReadsALongTableAcrossItsBlocks)
     }
 }
 
-// The kernel's filesystem ID of a folder, as coreutils' stat prints it, folded to 32 bits.
+// The kernel's filesystem ID of a folder, its two words folded to 32 bits. Asked with the system call itself:
+// coreutils' stat prints only the first word on some 32-bit systems.
 std::uint32_t KernelId(const std::string& path)
 {
-    const auto id = std::stoull(CommandOutput("stat -f -c %i '" + path + "'"), nullptr, 16);
-    return static_cast<std::uint32_t>(id >> 32) ^ static_cast<std::uint32_t>(id);
+#ifdef SYS_statfs64
+    struct statfs64 info = {};
+    const long result = ::syscall(SYS_statfs64, path.c_str(), sizeof info, &info);
+#else
+    struct statfs info = {};
+    const long result = ::syscall(SYS_statfs, path.c_str(), &info);
+#endif
+    EXPECT_EQ(result, 0) << path;
+    return static_cast<std::uint32_t>(info.f_fsid.__val[0]) ^ static_cast<std::uint32_t>(info.f_fsid.__val[1]);
 }
 
 TEST(SerialFromStatfs, FoldsTheKernelsFilesystemIdAndRaisesTheErrorWhenEvenThatFails)
