@@ -35,6 +35,7 @@
 #include <linux/seccomp.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -121,6 +122,17 @@ protected:
     ScratchFolder scratch_;
     std::string skipped_;
 };
+
+// Inside a child, on a mounted volume: a kernel answers the identity question (or refuses it as unknown, ENOTTY);
+// only an emulator that does not pass the ioctl on (qemu-user) answers "not implemented", and there the
+// kernel's answer these tests expect can't be had.
+void SkipWhereTheIdentityQuestionIsNotPassedOn(const std::string& folder)
+{
+    nomer::FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    nomer::kernel::FsUuid uuid{};
+    if (directory.IsOpen() && ::ioctl(directory.Get(), nomer::kernel::GetFsUuid, &uuid) != 0 && errno == ENOSYS)
+        throw SkipInChild{"FS_IOC_GETFSUUID is not implemented here (an emulator that does not pass ioctls on)"};
+}
 
 #define SKIP_WHERE_REFUSED()                                                                                           \
     if (!skipped_.empty())                                                                                             \
@@ -328,6 +340,7 @@ TEST_F(RootVolumeMounts, AChrootIntoAVolumeGivesThatVolumesNumberFromAnyOfItsFol
         const auto volume = Folder(scratch_ / "volume");
         const auto answer = Answer([&] {
             MountOrSkip("mount -o loop '" + Image("ext4.img") + "' '" + volume + "'");
+            SkipWhereTheIdentityQuestionIsNotPassedOn(volume);
             const auto root = std::filesystem::path(volume) / c.inside;
             std::filesystem::remove_all(root / "sys");
             std::filesystem::remove_all(root / "proc");
@@ -519,6 +532,7 @@ TEST_P(EachVolumeAsRoot, GivesOneNumberToEveryUser)
             const auto answer = Answer([&] {
                 MountOrSkip("I='" + Image(volume.image) + "' F='" + folder + "'; " + volume.mount);
                 const FuseUnmount unmount{folder};
+                SkipWhereTheIdentityQuestionIsNotPassedOn(folder);
                 if (udev)
                     RecordAsUdev(folder, Image(volume.image));
                 return unprivileged ? AsUnprivilegedUser([&] { return LookUp(folder); }) : LookUp(folder);
