@@ -395,18 +395,18 @@ private slots:
         private:
             std::function<void()> work_;
         } handler(failingWork);
+        // Each route a named function: clang-format 14, 19 and 21 lay out lambdas inside a call differently.
+        const auto handled = [&] { RunHandler(failingWork); };
+        const auto byEvent = [&] {
+            QEvent event(QEvent::User);
+            QVERIFY(QCoreApplication::sendEvent(&handler, &event)); // Qt got the handler's own answer
+        };
+        const auto bySlot = [&] { QTimer::singleShot(0, &handler, handled); };
+        const auto byQueuedCall = [&] { QMetaObject::invokeMethod(&handler, handled, Qt::QueuedConnection); };
         const std::pair<const char*, std::function<void()>> routes[] = {
-            {"event override",
-             [&] {
-                 QEvent event(QEvent::User);
-                 QVERIFY(QCoreApplication::sendEvent(&handler, &event)); // Qt got the handler's own answer
-             }},
-            {"signal's slot", [&] { QTimer::singleShot(0, &handler, [&] { RunHandler(failingWork); }); }},
-            {"queued call",
-             [&] {
-                 QMetaObject::invokeMethod(
-                     &handler, [&] { RunHandler(failingWork); }, Qt::QueuedConnection);
-             }},
+            {"event override", byEvent},
+            {"signal's slot", bySlot},
+            {"queued call", byQueuedCall},
         };
         for (const auto& [route, deliver] : routes) {
             seen = {};
