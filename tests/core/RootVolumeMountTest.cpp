@@ -29,6 +29,7 @@
 
 #include <fstream>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
