@@ -588,6 +588,11 @@ std::vector<SaveCase> Cases()
         // Killed in the middle of the save (by the limit's own signal): an unnamed file vanishes with the process.
         add("ANewFileKilledMidSave", {}, newFile, killable, Way::Untouched, killed);
         add("AFileKilledMidSave", {}, ownFile, killable, Way::Untouched, killed);
+        // The old file's name can't be removed once the new file has taken its place (a failing disk): the old
+        // file goes back, and the save fails rather than leave its bytes under a temporary name.
+        add("AFileWhoseOldNameCannotBeRemoved", {Need::Strace}, ownFile,
+            Saver{.injection = "unlinkat:error=EIO:when=1"}, Way::Untouched,
+            "Cannot write file \"{path}\". Input/output error");
         // An append-only folder takes new names but removes none: no temporary name may be made there.
         const auto appendOnly = [](Fixture fixture) {
             RunCommand("chattr +a '" + fixture.folder.string() + "'");
