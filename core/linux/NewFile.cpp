@@ -135,7 +135,11 @@ bool NewFile::TakeNewName(const std::string& name)
     return true;
 }
 
-// After the exchange: the old file, under the temporary name, is removed. Anything else goes back, and so does
+// After the exchange: the name must hold a regular file (the new one, or another save's that took its place
+// since). Someone who may change the folder could have put a link, device or pipe at the new file's temporary
+// name meanwhile, which would otherwise end at the target while the save says it succeeded: it goes back, and
+// the save fails as for anything else put at a name.
+// The old file, under the temporary name, is then removed. Anything else goes back, and so does
 // the old file where its name can't be looked at or removed (a filesystem failing), so that no copy of it stays
 // behind while the save reports success: the save fails with the reason, the old file as it was. Where even that
 // can't go back, the new file keeps the name and the save fails all the same.
@@ -144,7 +148,9 @@ void NewFile::RemoveWhatCameOut(const std::string& name)
     const char* temporary = pending_->Name().c_str();
     struct stat status = {};
     int error = 0;
-    if (::fstatat(folder_, temporary, &status, AT_SYMLINK_NOFOLLOW) != 0)
+    if (!HoldsRegularFile(folder_, name.c_str()))
+        error = EINVAL;
+    else if (::fstatat(folder_, temporary, &status, AT_SYMLINK_NOFOLLOW) != 0)
         error = errno;
     else if (!S_ISREG(status.st_mode))
         error = EINVAL;

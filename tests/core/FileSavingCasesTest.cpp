@@ -125,6 +125,7 @@ struct Saver {
     std::string injection = {};          // strace's "-e inject=" for the saving thread; empty: not traced
     std::vector<long> terminatedIn = {}; // SIGTERM comes while the saving thread waits in one of these calls
     bool swapsInstead = false;           // instead, the fixture's swappedIn takes the file's name meanwhile
+    bool swapsTemporaryName = false;     // swappedIn takes the new file's temporary name instead
     bool forgedProc = false;             // /proc/self/fd/* lead to the first decoy, in a mount namespace of its own
     bool ownQueues = false; // the fixture's file would be a message queue, in mount and IPC namespaces of its own
     bool intruded = false;  // instead, another user opens the temporary file while the save waits
@@ -272,6 +273,15 @@ std::string OpenTemporaryFilesAs(uid_t user, const fs::path& folder)
 // Saves in a child process with the saver's identity and limits, traced, signalled, with a forged /proc or
 // message queues of its own as the saver says; returns the error text, "saved", or how the child was killed.
 // Whatever the save left among the message queues is told after it.
+// The save's temporary file in the folder; the folder itself where there is none.
+fs::path TemporaryFileIn(const fs::path& folder)
+{
+    for (const std::string& name : Names(folder))
+        if (name.starts_with(".nomer-"))
+            return folder / name;
+    return folder;
+}
+
 std::string SaveAs(const Saver& saver, const Fixture& fixture)
 {
     const bool traced = !saver.injection.empty();
@@ -329,7 +339,8 @@ std::string SaveAs(const Saver& saver, const Fixture& fixture)
             return;
         if (WaitsIn(child, saver.terminatedIn)) {
             if (saver.swapsInstead)
-                fs::rename(fixture.swappedIn, fixture.file);
+                fs::rename(fixture.swappedIn,
+                           saver.swapsTemporaryName ? TemporaryFileIn(fixture.folder) : fixture.file);
             else if (saver.intruded)
                 intrusion = OpenTemporaryFilesAs(OtherUser, fixture.folder);
             else
@@ -876,6 +887,37 @@ TEST_P(SaveFileCase, KeepsTheFileWhole)
         EXPECT_NE(after.status.st_ino, before.status.st_ino) << "replaced by a new file";
     else
         EXPECT_EQ(after.status.st_ino, before.status.st_ino) << "written into the same file";
+}
+
+// Someone who may change the folder puts a link of theirs at the new file's temporary name while it waits to
+// take the old file's place: the link never gets the file's name, the old file stays, and the save fails.
+TEST(SaveFileSwapped, ALinkAtTheTemporaryNameNeverTakesTheFilesName)
+{
+    const MountedImage image(Filesystem::Ext4);
+    if (!image.Mounted())
+        GTEST_SKIP() << "the filesystem image can't be mounted here: " << image.Refusal();
+    if (const std::string refusal = Refusal(Need::Strace, image.Path()); !refusal.empty())
+        GTEST_SKIP() << refusal;
+    const fs::path folder = image.Path() / "case";
+    fs::create_directory(folder);
+    Fixture fixture = WithDecoy(ExistingFile(folder, "NOMER_C.JPG", 0, 0, 0640), folder);
+    fixture.swappedIn = image.Path() / "swapped";
+    fs::create_symlink("decoy.jpg", fixture.swappedIn);
+    const FileState before = StateOf(fixture.file);
+    const Saver swapper{.injection = StraceList(RenameCalls()) + ":delay_enter=90000000",
+                        .terminatedIn = Numbers(RenameCalls()),
+                        .swapsInstead = true,
+                        .swapsTemporaryName = true};
+
+    const std::string answer = SaveAs(swapper, fixture);
+    if (answer.starts_with("skip: "))
+        GTEST_SKIP() << answer;
+    EXPECT_EQ(answer, "Cannot create file \"" + fixture.path + "\". Invalid argument");
+    const FileState after = StateOf(fixture.file);
+    EXPECT_TRUE(S_ISREG(after.status.st_mode)) << "the file's name holds the file, not the link";
+    EXPECT_EQ(after.status.st_ino, before.status.st_ino);
+    EXPECT_EQ(after.bytes, before.bytes);
+    EXPECT_EQ(ReadBytes(fixture.decoys.at(0)), std::vector<std::uint8_t>(OldContent.begin(), OldContent.end()));
 }
 
 // Two programs saving to one new name at once: both succeed, and the file always holds one picture whole.
