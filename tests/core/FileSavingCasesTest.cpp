@@ -114,6 +114,7 @@ struct Fixture {
     std::shared_ptr<nomer::FileDescriptor> held; // kept open while the case runs
     std::vector<fs::path> decoys;                // files that must keep their old bytes and their one link
     fs::path swappedIn = {};                     // put at the file's name while the save waits; it keeps the name
+    fs::path swappedAt = {};                     // where swappedIn goes instead of the file's name
 };
 
 // Who saves, and under which limits.
@@ -339,8 +340,9 @@ std::string SaveAs(const Saver& saver, const Fixture& fixture)
             return;
         if (WaitsIn(child, saver.terminatedIn)) {
             if (saver.swapsInstead)
-                fs::rename(fixture.swappedIn,
-                           saver.swapsTemporaryName ? TemporaryFileIn(fixture.folder) : fixture.file);
+                fs::rename(fixture.swappedIn, saver.swapsTemporaryName    ? TemporaryFileIn(fixture.folder)
+                                              : fixture.swappedAt.empty() ? fixture.file
+                                                                          : fixture.swappedAt);
             else if (saver.intruded)
                 intrusion = OpenTemporaryFilesAs(OtherUser, fixture.folder);
             else
@@ -889,35 +891,70 @@ TEST_P(SaveFileCase, KeepsTheFileWhole)
         EXPECT_EQ(after.status.st_ino, before.status.st_ino) << "written into the same file";
 }
 
-// Someone who may change the folder puts a link of theirs at the new file's temporary name while it waits to
-// take the old file's place: the link never gets the file's name, the old file stays, and the save fails.
-TEST(SaveFileSwapped, ALinkAtTheTemporaryNameNeverTakesTheFilesName)
-{
-    const MountedImage image(Filesystem::Ext4);
-    if (!image.Mounted())
-        GTEST_SKIP() << "the filesystem image can't be mounted here: " << image.Refusal();
-    if (const std::string refusal = Refusal(Need::Strace, image.Path()); !refusal.empty())
-        GTEST_SKIP() << refusal;
-    const fs::path folder = image.Path() / "case";
-    fs::create_directory(folder);
-    Fixture fixture = WithDecoy(ExistingFile(folder, "NOMER_C.JPG", 0, 0, 0640), folder);
-    fixture.swappedIn = image.Path() / "swapped";
-    fs::create_symlink("decoy.jpg", fixture.swappedIn);
-    const FileState before = StateOf(fixture.file);
-    const Saver swapper{.injection = StraceList(RenameCalls()) + ":delay_enter=90000000",
-                        .terminatedIn = Numbers(RenameCalls()),
-                        .swapsInstead = true,
-                        .swapsTemporaryName = true};
+// Someone who may change the folder puts a link at a name the save uses while strace holds the save: each is
+// refused with "Cannot create file", and the link never gets the file's name or makes anything.
+struct InterferedCase {
+    std::string name;
+    std::function<Fixture(const fs::path& folder)> prepare; // the link to put: the fixture's swappedIn
+    Saver saver;
+};
 
-    const std::string answer = SaveAs(swapper, fixture);
-    if (answer.starts_with("skip: "))
-        GTEST_SKIP() << answer;
-    EXPECT_EQ(answer, "Cannot create file \"" + fixture.path + "\". Invalid argument");
-    const FileState after = StateOf(fixture.file);
-    EXPECT_TRUE(S_ISREG(after.status.st_mode)) << "the file's name holds the file, not the link";
-    EXPECT_EQ(after.status.st_ino, before.status.st_ino);
-    EXPECT_EQ(after.bytes, before.bytes);
-    EXPECT_EQ(ReadBytes(fixture.decoys.at(0)), std::vector<std::uint8_t>(OldContent.begin(), OldContent.end()));
+TEST(SaveFileInterfered, ALinkPutAtANameMeanwhileTakesNothing)
+{
+    const std::vector<InterferedCase> cases = {
+        // At the new file's temporary name while it waits to take the old file's place: the old file stays.
+        {"AtTheTemporaryName",
+         [](const fs::path& folder) {
+             Fixture fixture = WithDecoy(ExistingFile(folder, "NOMER_C.JPG", 0, 0, 0640), folder);
+             fixture.swappedIn = folder.parent_path() / "swapped";
+             fs::create_symlink("decoy.jpg", fixture.swappedIn);
+             return fixture;
+         },
+         {.injection = StraceList(RenameCalls()) + ":delay_enter=90000000",
+          .terminatedIn = Numbers(RenameCalls()),
+          .swapsInstead = true,
+          .swapsTemporaryName = true}},
+        // A link to a new name among the message queues, at a free name while the new file is written: looked at
+        // as a link found there at the start would be, it makes no queue.
+        {"ToANewMessageQueueAtAFreeName",
+         [](const fs::path& folder) {
+             fs::create_directory(folder / "queues");
+             Fixture fixture = InFolder(folder, "NOMER_C.JPG");
+             fixture.swappedAt = fixture.file;
+             fixture.file = folder / "queues" / "NOMER_C.JPG"; // where the queue would be made
+             fixture.swappedIn = folder.parent_path() / "swapped";
+             fs::create_symlink("queues/NOMER_C.JPG", fixture.swappedIn);
+             return fixture;
+         },
+         {.injection = "fsync:delay_enter=90000000",
+          .terminatedIn = {SYS_fsync},
+          .swapsInstead = true,
+          .ownQueues = true}}};
+    for (const InterferedCase& interfered : cases) {
+        SCOPED_TRACE(interfered.name);
+        const MountedImage image(Filesystem::Ext4);
+        if (!image.Mounted())
+            GTEST_SKIP() << "the filesystem image can't be mounted here: " << image.Refusal();
+        if (const std::string refusal = Refusal(Need::Strace, image.Path()); !refusal.empty())
+            GTEST_SKIP() << refusal;
+        const fs::path folder = image.Path() / "case";
+        fs::create_directory(folder);
+        const Fixture fixture = interfered.prepare(folder);
+        const FileState before = StateOf(fixture.file);
+
+        const std::string answer = SaveAs(interfered.saver, fixture);
+        if (answer.starts_with("skip: "))
+            GTEST_SKIP() << answer;
+        EXPECT_EQ(answer, "Cannot create file \"" + fixture.path + "\". Invalid argument");
+        const fs::path named = fixture.swappedAt.empty() ? fixture.file : fixture.swappedAt;
+        EXPECT_EQ(fs::is_symlink(named), !fixture.swappedAt.empty()) << "the name holds what it held";
+        const FileState after = StateOf(fixture.file);
+        EXPECT_EQ(after.exists, before.exists);
+        EXPECT_EQ(after.status.st_ino, before.status.st_ino);
+        EXPECT_EQ(after.bytes, before.bytes);
+        for (const fs::path& decoy : fixture.decoys)
+            EXPECT_EQ(ReadBytes(decoy), std::vector<std::uint8_t>(OldContent.begin(), OldContent.end())) << decoy;
+    }
 }
 
 // Two programs saving to one new name at once: both succeed, and the file always holds one picture whole.
