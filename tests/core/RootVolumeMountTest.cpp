@@ -270,6 +270,31 @@ TEST_F(RootVolumeMounts, AFuseMountInAUsersOwnNamespaceIsNeverTakenForRoots)
     EXPECT_EQ(answer, NoIdentity);
 }
 
+// Root's top folder closed to other users (mode 0711): a user still gets the kernel's answer through a folder
+// in it on the same filesystem, as root does; where there is none that they may open, they fall to the device.
+TEST_F(RootVolumeMounts, ARootClosedToOtherUsersAnswersThemThroughAFolderInIt)
+{
+    const auto folder = Folder(scratch_ / "root");
+    const auto image = (scratch_ / "ext4.img").string();
+    std::filesystem::copy_file(Image("ext4.img"), image);
+    const auto answer = Answer([&] {
+        MountOrSkip("mount -o loop '" + image + "' '" + folder + "'");
+        if (nomer::KernelIdentity(folder, "ext4") == std::nullopt)
+            throw SkipInChild{"this kernel tells no ext4 UUID (FS_IOC_GETFSUUID, Linux 6.9)"};
+        std::filesystem::create_directory(folder + "/tmp");
+        ::chmod((folder + "/tmp").c_str(), 01777);
+        ::chmod(folder.c_str(), 0711);
+        std::string answers = "root: " + LookUp(folder);
+        answers += ", a user: " + AsUnprivilegedUser([&] { return SerialOfFolder(folder); });
+        ::chmod((folder + "/tmp").c_str(), 0700);
+        answers += ", a user without a folder to open: " + AsUnprivilegedUser([&] { return SerialOfFolder(folder); });
+        return answers;
+    });
+    SKIP_WHERE_REFUSED();
+    const std::string ext4 = nomer::FormatVolumeSerial(Ext4Serial);
+    EXPECT_EQ(answer, "root: " + ext4 + ", a user: " + ext4 + ", a user without a folder to open: " + StatfsFold);
+}
+
 // What an older kernel lacks, played by a seccomp filter that refuses it with the error such a kernel gives:
 // statmount (Linux 6.8) with ENOSYS, or one ioctl request with ENOTTY.
 struct Refusal {
