@@ -135,14 +135,13 @@ bool NewFile::TakeNewName(const std::string& name)
     return true;
 }
 
-// After the exchange: the name must hold a regular file (the new one, or another save's that took its place
-// since). Someone who may change the folder could have put a link, device or pipe at the new file's temporary
-// name meanwhile, which would otherwise end at the target while the save says it succeeded: it goes back, and
-// the save fails as for anything else put at a name.
-// The old file, under the temporary name, is then removed. Anything else goes back, and so does
-// the old file where its name can't be looked at or removed (a filesystem failing), so that no copy of it stays
-// behind while the save reports success: the save fails with the reason, the old file as it was. Where even that
-// can't go back, the new file keeps the name and the save fails all the same.
+// After the exchange. The name must hold a regular file (the new one, or another save's that took its place
+// since): someone who may change the folder could have put a link, device or pipe at the new file's temporary
+// name meanwhile, which would otherwise end at the target while the save says it succeeded. What came out must
+// be a regular file too (the old one, or another save's), and is removed. Otherwise everything goes back, and
+// so does the old file where its name can't be looked at or removed (a filesystem failing), so that no copy of
+// it stays behind a save that reports success: the save fails with the reason, the old file as it was. Where
+// even that can't go back, the new file keeps the name and the save fails all the same.
 void NewFile::RemoveWhatCameOut(const std::string& name)
 {
     const char* temporary = pending_->Name().c_str();
