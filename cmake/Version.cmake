@@ -4,7 +4,9 @@
 # tree that is not a git checkout (or a machine without git) gets the plain version.
 #
 # Included: nomer_version(RESULT) sets RESULT for PROJECT_SOURCE_DIR and makes CMake configure again after
-# each commit or checkout. As a script, `cmake -DSOURCE_DIR=DIR -P cmake/Version.cmake` prints it.
+# each commit or checkout. As a script, `cmake -DSOURCE_DIR=DIR -P cmake/Version.cmake` prints it, and
+# `cmake -DINSTALLER_VERSION_OF=VERSION -DRELEASE_DATE=YYYY-MM-DD -P cmake/Version.cmake` the version Windows
+# Installer gets for it (nomer_installer_version).
 
 function(nomer_version_of source_dir release result)
   set(version ${release})
@@ -67,7 +69,69 @@ function(nomer_release_date result)
   message(FATAL_ERROR "debian/changelog's first entry has no date")
 endfunction()
 
-if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+# The day number of a date (days since 1 March of year 0), for differences between dates.
+function(nomer_day_number year month day result)
+  math(EXPR year "${year}")
+  math(EXPR month "${month}")
+  math(EXPR day "${day}")
+  if(month LESS_EQUAL 2)
+    math(EXPR year "${year} - 1")
+    math(EXPR month "${month} + 9")
+  else()
+    math(EXPR month "${month} - 3")
+  endif()
+  math(EXPR number "${year} * 365 + ${year} / 4 - ${year} / 100 + ${year} / 400 + (153 * ${month} + 2) / 5 + ${day} - 1")
+  set(${result} ${number} PARENT_SCOPE)
+endfunction()
+
+# The version Windows Installer gets for VERSION (as nomer_version gives it) of the release dated RELEASE_DATE
+# (YYYY-MM-DD). Its versions are numbers, and it compares only major.minor.build (build at most 65535), so the
+# build field holds both the release's third number and the snapshot: 1000 x patch for the release itself,
+# plus 1 + the days from the release's date to the commit's for a build between releases (at most 999). A
+# later snapshot then replaces an earlier one, and an earlier one is refused, as the next release replaces
+# them all; two snapshots of one day are one version to Windows Installer. The fourth field, the commit's
+# hour and minute (UTC), only tells them apart to the eye: Windows Installer ignores it.
+# 1.1.0 -> 1.1.0; 1.1.0+git20261215133142.ffcca40 released 2026-12-10 -> 1.1.6.1331; 1.1.1 -> 1.1.1000.
+function(nomer_installer_version version release_date result)
+  if(NOT version MATCHES "^([0-9]+)\\.([0-9]+)\\.([0-9]+)(\\+git([0-9][0-9][0-9][0-9])([0-9][0-9])([0-9][0-9])([0-9][0-9][0-9][0-9])[0-9][0-9]\\..*)?$")
+    message(FATAL_ERROR "`${version}` is neither a release (1.1.0) nor a build between releases (1.1.0+git<date>.<hash>)")
+  endif()
+  set(major ${CMAKE_MATCH_1})
+  set(minor ${CMAKE_MATCH_2})
+  set(patch ${CMAKE_MATCH_3})
+  set(snapshot "${CMAKE_MATCH_4}")
+  set(year ${CMAKE_MATCH_5})
+  set(month ${CMAKE_MATCH_6})
+  set(day ${CMAKE_MATCH_7})
+  set(time ${CMAKE_MATCH_8})
+  if(major GREATER 255 OR minor GREATER 255 OR patch GREATER 64)
+    message(FATAL_ERROR "Windows Installer cannot carry version ${major}.${minor}.${patch}: at most 255.255.64 here")
+  endif()
+  math(EXPR build "${patch} * 1000")
+  if(NOT snapshot)
+    set(${result} ${major}.${minor}.${build} PARENT_SCOPE)
+    return()
+  endif()
+  if(NOT release_date MATCHES "^([0-9]+)-([0-9]+)-([0-9]+)$")
+    message(FATAL_ERROR "`${release_date}` is not a release date (YYYY-MM-DD)")
+  endif()
+  nomer_day_number(${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3} released)
+  nomer_day_number(${year} ${month} ${day} committed)
+  math(EXPR days "${committed} - ${released} + 1")
+  if(days LESS 1)
+    set(days 1)
+  elseif(days GREATER 999)
+    set(days 999)
+  endif()
+  math(EXPR build "${build} + ${days}")
+  math(EXPR time "${time}")
+  set(${result} ${major}.${minor}.${build}.${time} PARENT_SCOPE)
+endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE AND DEFINED INSTALLER_VERSION_OF)
+  nomer_installer_version(${INSTALLER_VERSION_OF} "${RELEASE_DATE}" installer)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E echo ${installer})
+elseif(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   file(READ ${SOURCE_DIR}/CMakeLists.txt lists)
   string(REGEX MATCH "project\\(nomer VERSION ([0-9.]+)" found "${lists}")
   nomer_version_of(${SOURCE_DIR} ${CMAKE_MATCH_1} version)

@@ -98,7 +98,10 @@ include(CPack)
 
 # The installer: nomer-<version>-win64.msi, built by wixl from resources/nomer.wxs.in in build-windows/package/,
 # where its files are gathered (wixl takes only names relative to where it runs). Windows Installer versions
-# are numbers only, so the MSI carries the release's; tests/windows/packages.sh builds others the same way.
+# are numbers only: the MSI carries nomer_installer_version's, in which each build between releases is above
+# the ones before it; tests/windows/packages.sh builds others the same way.
+nomer_release_date(NOMER_RELEASE_DATE)
+nomer_installer_version(${NOMER_VERSION} ${NOMER_RELEASE_DATE} NOMER_INSTALLER_VERSION)
 find_program(WIXL wixl REQUIRED)
 find_program(MSIBUILD msibuild REQUIRED)
 set(PACKAGE_DIR ${CMAKE_BINARY_DIR}/package)
@@ -106,7 +109,7 @@ configure_file(${PROJECT_SOURCE_DIR}/resources/nomer.wxs.in ${PACKAGE_DIR}/nomer
 set(NOMER_MSI ${CMAKE_BINARY_DIR}/nomer-${NOMER_VERSION}-win64.msi)
 add_custom_command(OUTPUT ${NOMER_MSI}
                    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:nomer> ${CMAKE_BINARY_DIR}/win32/nomer.ico ${PACKAGE_DIR}
-                   COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/make-msi.sh ${PROJECT_VERSION} ${NOMER_MSI}
+                   COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/make-msi.sh ${NOMER_INSTALLER_VERSION} ${NOMER_MSI}
                    WORKING_DIRECTORY ${PACKAGE_DIR}
                    DEPENDS nomer ${PACKAGE_DIR}/nomer.wxs ${LICENSE_TXT} ${NOTICES_TXT} ${PROJECT_SOURCE_DIR}/cmake/make-msi.sh
                    COMMENT "Making the installer nomer-${NOMER_VERSION}-win64.msi" VERBATIM)

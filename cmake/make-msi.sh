@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the installer from nomer.wxs in the current folder (with the files it names) at VERSION. wixl's
-# MajorUpgrade replaces lower versions only; as WiX's AllowSameVersionUpgrades does, the upgrade row is made
-# to include its own version, so that a rebuilt MSI between releases (same numeric version, new product code)
-# replaces the installed one rather than adding a second entry.
+# Builds the installer from nomer.wxs in the current folder (with the files it names) at VERSION, Windows
+# Installer's version of the build (nomer_installer_version in cmake/Version.cmake). wixl's MajorUpgrade
+# replaces lower versions only and refuses higher ones with its downgrade message; as WiX's
+# AllowSameVersionUpgrades does, the upgrade row is made to include its own version, so that a rebuild of one
+# version (a new product code: the same commit again, or another build of that day) replaces the installed one
+# rather than adding a second entry.
 # Usage: make-msi.sh VERSION OUTPUT
 set -euo pipefail
 version=$1

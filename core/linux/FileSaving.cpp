@@ -18,6 +18,8 @@ namespace nomer {
 
 namespace {
 
+constexpr int NewNameAttempts = 100;
+
 // Writes the stream over the file's own contents: the file keeps its identity (owner, group, mode, ACLs,
 // attributes, flags, every hard link), which matters more here than atomicity. A failure part way leaves the
 // file damaged; it is reported like any failed write. Space and the file-size limit are asked for first, so
@@ -100,13 +102,16 @@ bool ReplaceByRename(const SaveTarget& target, std::span<const std::uint8_t> byt
 void Save(const std::string& path, std::span<const std::uint8_t> bytes)
 {
     SaveTarget target = OpenTarget(path);
-    if (!target.file.IsOpen()) {
+    for (int attempt = 0; !target.file.IsOpen(); ++attempt) {
         if (SaveNewFile(target.folder.Get(), target.name, bytes)) {
             FlushFolder(target.folder.Get());
             return;
         }
-        // Made by another save meanwhile: replaced like any existing file.
-        OpenExisting(target);
+        // Taken meanwhile, by another save (replaced like any existing file) or by a link someone put there:
+        // looked at as at the start, so that a link to where the kernel would make a file of its own makes none.
+        if (attempt == NewNameAttempts)
+            Fail(SaveStep::Create, EEXIST);
+        OpenName(target);
     }
     // Replaced atomically where the new file can be all the old one was; otherwise (hard links, an owner,
     // attributes or flags that can't be kept, a folder that refuses new names or renames) written in place.

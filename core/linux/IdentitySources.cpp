@@ -15,10 +15,12 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace nomer {
@@ -115,11 +117,45 @@ std::string PropertyValue(udev_device* device, const char* name)
     return value ? std::string(value) : std::string();
 }
 
+// Which mount a path or descriptor is on, from what the kernel holds (never asking a FUSE daemon or a server):
+// its mount ID, or where the kernel tells none, its device number.
+std::optional<std::pair<bool, std::uint64_t>> MountOf(int at, const char* path, int flags)
+{
+    struct statx status = {};
+    if (::statx(at, path, flags | AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_MNT_ID, &status) != 0)
+        return std::nullopt;
+    if (status.stx_mask & STATX_MNT_ID)
+        return std::pair{true, status.stx_mnt_id};
+    return std::pair{false, static_cast<std::uint64_t>(makedev(status.stx_dev_major, status.stx_dev_minor))};
+}
+
+// The kernel answers only through an opened folder. Where root's top folder is closed to this user (mode 0711),
+// a folder in it that they may open, on the very same mount, asks the same filesystem.
+FileDescriptor OpenFolderOfRootMount(const std::string& root)
+{
+    FileDescriptor directory(::open(root.c_str(), ReadOnlyFlags | O_DIRECTORY));
+    if (directory.IsOpen() || errno != EACCES)
+        return directory;
+    const auto rootMount = MountOf(AT_FDCWD, root.c_str(), 0);
+    if (!rootMount)
+        return directory;
+    for (const char* name : {"usr", "etc", "var", "opt", "home", "srv", "tmp"}) {
+        const std::string path = root + (root.ends_with('/') ? "" : "/") + name;
+        if (MountOf(AT_FDCWD, path.c_str(), 0) != rootMount)
+            continue;
+        directory.Reset(::open(path.c_str(), ReadOnlyFlags | O_DIRECTORY | O_NOFOLLOW));
+        // The folder opened is the one looked at: still on root's mount.
+        if (directory.IsOpen() && MountOf(directory.Get(), "", AT_EMPTY_PATH) == rootMount)
+            return directory;
+    }
+    return {};
+}
+
 } // namespace
 
 std::optional<VolumeIdentity> KernelIdentity(const std::string& root, const std::string& type)
 {
-    FileDescriptor directory(::open(root.c_str(), ReadOnlyFlags | O_DIRECTORY));
+    const FileDescriptor directory = OpenFolderOfRootMount(root);
     if (!directory.IsOpen())
         return std::nullopt;
     // Where the type is unknown (no statmount, no /proc) each filesystem's own question is asked in turn: the

@@ -24,9 +24,10 @@ struct ProbeResult {
 
 // The identity the kernel holds for the filesystem mounted at root, asked of the kernel alone: the FAT serial of
 // vfat, btrfs's fsid, otherwise FS_IOC_GETFSUUID. A UUID of zeros comes back as an identity without a UUID.
-// Nothing where the kernel has no answer. Any user may ask; no device is read. An empty type (unknown) asks each
-// question in turn. Call it on the window's thread only for a root whose mount AnswersFromMemory: opening a FUSE
-// or network root asks its daemon or server.
+// Nothing where the kernel has no answer. Any user may ask (through a folder in root on the same mount where
+// root itself is closed to them); no device is read. An empty type (unknown) asks each question in turn. Call
+// it on the window's thread only for a root whose mount AnswersFromMemory: opening a FUSE or network root asks
+// its daemon or server.
 std::optional<VolumeIdentity> KernelIdentity(const std::string& root, const std::string& type);
 
 // TYPE and UUID as libblkid reads them from a device or an image file, opened read-only. Where it finds more

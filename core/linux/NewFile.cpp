@@ -135,6 +135,35 @@ bool NewFile::TakeNewName(const std::string& name)
     return true;
 }
 
+// After the exchange. The name must hold a regular file (the new one, or another save's that took its place
+// since): someone who may change the folder could have put a link, device or pipe at the new file's temporary
+// name meanwhile, which would otherwise end at the target while the save says it succeeded. What came out must
+// be a regular file too (the old one, or another save's), and is removed. Otherwise everything goes back, and
+// so does the old file where its name can't be looked at or removed (a filesystem failing), so that no copy of
+// it stays behind a save that reports success: the save fails with the reason, the old file as it was. Where
+// even that can't go back, the new file keeps the name and the save fails all the same.
+void NewFile::RemoveWhatCameOut(const std::string& name)
+{
+    const char* temporary = pending_->Name().c_str();
+    struct stat status = {};
+    int error = 0;
+    if (!HoldsRegularFile(folder_, name.c_str()))
+        error = EINVAL;
+    else if (::fstatat(folder_, temporary, &status, AT_SYMLINK_NOFOLLOW) != 0)
+        error = errno;
+    else if (!S_ISREG(status.st_mode))
+        error = EINVAL;
+    else if (::unlinkat(folder_, temporary, 0) == 0) {
+        pending_->Forget();
+        return;
+    } else
+        error = errno;
+    // Then the pending name is removed once more, if it holds a regular file: the new one, back from the name,
+    // or the old one where it could not go back. Anything else that came out stays if it can't go back.
+    ::renameat2(folder_, temporary, folder_, name.c_str(), RENAME_EXCHANGE);
+    Fail(error == EINVAL ? SaveStep::Create : SaveStep::Write, error);
+}
+
 // Exchanged with what has the name rather than renamed over it, so that what comes out can be looked at: a
 // regular file (the old one, or another save's) goes with the temporary name; a device, pipe, link or folder that
 // another process put there meanwhile goes back, and the save fails. A filesystem that can't exchange (ntfs-3g
@@ -147,12 +176,7 @@ void NewFile::TakePlaceOf(const std::string& name)
     const char* temporary = pending_->Name().c_str();
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
         if (::renameat2(folder_, temporary, folder_, name.c_str(), RENAME_EXCHANGE) == 0) {
-            if (!HoldsRegularFile(folder_, temporary)) {
-                // The pending name removes only a regular file, so what came out stays if it can't go back.
-                ::renameat2(folder_, temporary, folder_, name.c_str(), RENAME_EXCHANGE);
-                Fail(SaveStep::Create, EINVAL);
-            }
-            pending_.reset(); // removes the old file
+            RemoveWhatCameOut(name);
             return;
         }
         if (errno != ENOENT)

@@ -35,6 +35,7 @@ private:
     bool LinkPendingName();
     void ForgetPendingName();
     void TakeTemporaryName();
+    void RemoveWhatCameOut(const std::string& name);
 
     int folder_;
     FileDescriptor file_;

@@ -6,7 +6,9 @@
 
 #include <blkid/blkid.h>
 #include <fcntl.h>
+#include <linux/nsfs.h>
 #include <linux/openat2.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -142,6 +144,44 @@ std::optional<MountEntry> StatmountEntry(std::uint64_t uniqueId, std::optional<s
     return entry;
 }
 
+// The initial user namespace maps every ID to itself; the mount namespace's owner is found by NS_GET_USERNS.
+// Anything that can't be read counts as a namespace of a user's: a user can hide /proc in their own.
+bool InInitialUserNamespace()
+{
+    const FileDescriptor map(::open("/proc/self/uid_map", O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    std::array<char, 256> text{};
+    if (!map.IsOpen())
+        return false;
+    const ssize_t length = ::read(map.Get(), text.data(), text.size() - 1);
+    if (length <= 0)
+        return false;
+    std::vector<std::string_view> fields;
+    const std::string_view all(text.data(), static_cast<std::size_t>(length));
+    for (std::size_t start = all.find_first_not_of(" \n"); start != std::string_view::npos;) {
+        const std::size_t end = std::min(all.find_first_of(" \n", start), all.size());
+        fields.push_back(all.substr(start, end - start));
+        start = all.find_first_not_of(" \n", end);
+    }
+    if (fields != std::vector<std::string_view>{"0", "0", "4294967295"})
+        return false;
+    const FileDescriptor mounts(::open("/proc/self/ns/mnt", O_RDONLY | O_CLOEXEC));
+    const FileDescriptor users(::open("/proc/self/ns/user", O_RDONLY | O_CLOEXEC));
+    if (!mounts.IsOpen() || !users.IsOpen())
+        return false;
+    const FileDescriptor owner(::ioctl(mounts.Get(), NS_GET_USERNS));
+    struct stat ownerStatus = {};
+    struct stat usersStatus = {};
+    return owner.IsOpen() && ::fstat(owner.Get(), &ownerStatus) == 0 && ::fstat(users.Get(), &usersStatus) == 0 &&
+           ownerStatus.st_dev == usersStatus.st_dev && ownerStatus.st_ino == usersStatus.st_ino;
+}
+
+// Only a FUSE mount's options name its mounter.
+RootMount WithItsUsers(RootMount mount)
+{
+    mount.initialUsers = !mount.type.starts_with("fuse") || InInitialUserNamespace();
+    return mount;
+}
+
 } // namespace
 
 std::optional<MountEntry> FindMountEntry(const std::string& mountInfo, const MountKey& key)
@@ -191,7 +231,7 @@ RootMount FindRootMount(const std::string& root, const std::string& mountInfo)
             mount.type = std::move(entry->type);
             mount.source = std::move(entry->source);
             mount.options = std::move(entry->options);
-            return mount;
+            return WithItsUsers(std::move(mount));
         }
         // Without statmount the table is searched by the older ID, which only another statx tells.
         if (!key.mountId && ::statx(AT_FDCWD, root.c_str(), AT_STATX_DONT_SYNC, STATX_MNT_ID, &status) == 0 &&
@@ -205,7 +245,7 @@ RootMount FindRootMount(const std::string& root, const std::string& mountInfo)
         mount.source = std::move(entry->source);
         mount.options = std::move(entry->options);
     }
-    return mount;
+    return WithItsUsers(std::move(mount));
 }
 
 bool RootMount::AnswersFromMemory() const
@@ -229,7 +269,7 @@ bool RootMount::LivesOnDevice() const
 {
     if (major(deviceNumber) != 0 || type == "btrfs")
         return true;
-    if (!type.starts_with("fuse"))
+    if (!type.starts_with("fuse") || !initialUsers)
         return false;
     // The kernel writes the mounter's user ID into a FUSE mount's options; fusermount, through which users mount,
     // puts theirs there.

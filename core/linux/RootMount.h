@@ -28,6 +28,9 @@ struct RootMount {
     std::string type;
     std::string source;
     std::string options; // the filesystem's own options ("user_id=0,group_id=0,..." for FUSE)
+    // Whether this process and its mount namespace are in the initial user namespace, where a FUSE mount's
+    // "user_id=0" is root; in a namespace that a user made, that user is 0 too. FindRootMount tells.
+    bool initialUsers = true;
 
     // Whether the kernel itself answers for this filesystem from memory: a kernel filesystem on a block device,
     // btrfs, or one that lives in memory; not FUSE, not a network filesystem, not an unknown one.
@@ -36,8 +39,8 @@ struct RootMount {
     // a lower layer alone, or an upper layer, may be FUSE or a network filesystem that does not answer).
     bool ReachesLayersBelow() const;
     // Whether the filesystem lives on a block device: one with a device number of its own, btrfs (whose mounts
-    // only privileged processes make), or a FUSE filesystem that root mounted. A FUSE mount's source is text its
-    // mounter chose, and a tmpfs's names nothing it reads.
+    // only privileged processes make), or a FUSE filesystem that root mounted (user_id=0 among initialUsers). A
+    // FUSE mount's source is text its mounter chose, and a tmpfs's names nothing it reads.
     bool LivesOnDevice() const;
 };
 

@@ -124,7 +124,12 @@ SaveTarget OpenTarget(const std::string& path)
         Fail(SaveStep::Create, errno);
     if (target.name.empty() || target.name == "." || target.name == "..")
         Fail(SaveStep::Create, EISDIR);
+    OpenName(target);
+    return target;
+}
 
+void OpenName(SaveTarget& target)
+{
     // The kernel follows the last component where it is a link, with its protections and its limit on links;
     // nothing but "there is nothing there" lets the save go on.
     FileDescriptor reached(::openat(target.folder.Get(), target.name.c_str(), O_PATH | O_CLOEXEC));
@@ -138,7 +143,7 @@ SaveTarget OpenTarget(const std::string& path)
             // A new name, where the kernel would take it only as one of its own files.
             if (OnPseudoFilesystem(target.folder.Get()))
                 Fail(SaveStep::Create, EINVAL);
-            return target;
+            return;
         }
         // A link to a file that does not exist yet: the kernel creates that file through the link, as for a
         // shell's ">", and it is then replaced like any existing file; not where the kernel would make one of its
@@ -158,7 +163,6 @@ SaveTarget OpenTarget(const std::string& path)
             Fail(SaveStep::Create, EINVAL);
     }
     OpenExisting(target);
-    return target;
 }
 
 void OpenExisting(SaveTarget& target)

@@ -22,6 +22,10 @@ struct SaveTarget {
 // SaveStep::Create where the kernel refuses, or the path ends in a folder, a device, a pipe.
 SaveTarget OpenTarget(const std::string& path);
 
+// What OpenTarget does once it has the folder: looks at what has the name now, with the same checks, and opens
+// it. Also for a name that was free and has been taken since (by another save, or a link someone put there).
+void OpenName(SaveTarget& target);
+
 // Opens the file that has the target's name now, for writing: the one found there first, or the one that
 // another save has just made. Fails in SaveStep::Create where it is no regular file, or the kernel refuses.
 void OpenExisting(SaveTarget& target);

@@ -117,6 +117,7 @@ struct Fixture {
     std::shared_ptr<nomer::FileDescriptor> held; // kept open while the case runs
     std::vector<fs::path> decoys;                // files that must keep their old bytes and their one link
     fs::path swappedIn = {};                     // put at the file's name while the save waits; it keeps the name
+    fs::path swappedAt = {};                     // where swappedIn goes instead of the file's name
 };
 
 // Who saves, and under which limits.
@@ -128,6 +129,7 @@ struct Saver {
     std::string injection = {};          // strace's "-e inject=" for the saving thread; empty: not traced
     std::vector<long> terminatedIn = {}; // SIGTERM comes while the saving thread waits in one of these calls
     bool swapsInstead = false;           // instead, the fixture's swappedIn takes the file's name meanwhile
+    bool swapsTemporaryName = false;     // swappedIn takes the new file's temporary name instead
     bool forgedProc = false;             // /proc/self/fd/* lead to the first decoy, in a mount namespace of its own
     bool ownQueues = false; // the fixture's file would be a message queue, in mount and IPC namespaces of its own
     bool intruded = false;  // instead, another user opens the temporary file while the save waits
@@ -285,6 +287,15 @@ std::string OpenTemporaryFilesAs(uid_t user, const fs::path& folder)
 // Saves in a child process with the saver's identity and limits, traced, signalled, with a forged /proc or
 // message queues of its own as the saver says; returns the error text, "saved", or how the child was killed.
 // Whatever the save left among the message queues is told after it.
+// The save's temporary file in the folder; the folder itself where there is none.
+fs::path TemporaryFileIn(const fs::path& folder)
+{
+    for (const std::string& name : Names(folder))
+        if (name.starts_with(".nomer-"))
+            return folder / name;
+    return folder;
+}
+
 std::string SaveAs(const Saver& saver, const Fixture& fixture)
 {
     const bool traced = !saver.injection.empty();
@@ -343,7 +354,9 @@ std::string SaveAs(const Saver& saver, const Fixture& fixture)
             return;
         if (WaitsIn(child, saver.terminatedIn)) {
             if (saver.swapsInstead)
-                fs::rename(fixture.swappedIn, fixture.file);
+                fs::rename(fixture.swappedIn, saver.swapsTemporaryName    ? TemporaryFileIn(fixture.folder)
+                                              : fixture.swappedAt.empty() ? fixture.file
+                                                                          : fixture.swappedAt);
             else if (saver.intruded)
                 intrusion = OpenTemporaryFilesAs(OtherUser, fixture.folder);
             else
@@ -602,6 +615,11 @@ std::vector<SaveCase> Cases()
         // Killed in the middle of the save (by the limit's own signal): an unnamed file vanishes with the process.
         add("ANewFileKilledMidSave", {}, newFile, killable, Way::Untouched, killed);
         add("AFileKilledMidSave", {}, ownFile, killable, Way::Untouched, killed);
+        // The old file's name can't be removed once the new file has taken its place (a failing disk): the old
+        // file goes back, and the save fails rather than leave its bytes under a temporary name.
+        add("AFileWhoseOldNameCannotBeRemoved", {Need::Strace}, ownFile,
+            Saver{.injection = "unlinkat:error=EIO:when=1"}, Way::Untouched,
+            "Cannot write file \"{path}\". Input/output error");
         // An append-only folder takes new names but removes none: no temporary name may be made there.
         const auto appendOnly = [](Fixture fixture) {
             RunCommand("chattr +a '" + fixture.folder.string() + "'");
@@ -885,6 +903,72 @@ TEST_P(SaveFileCase, KeepsTheFileWhole)
         EXPECT_NE(after.status.st_ino, before.status.st_ino) << "replaced by a new file";
     else
         EXPECT_EQ(after.status.st_ino, before.status.st_ino) << "written into the same file";
+}
+
+// Someone who may change the folder puts a link at a name the save uses while strace holds the save: each is
+// refused with "Cannot create file", and the link never gets the file's name or makes anything.
+struct InterferedCase {
+    std::string name;
+    std::function<Fixture(const fs::path& folder)> prepare; // the link to put: the fixture's swappedIn
+    Saver saver;
+};
+
+TEST(SaveFileInterfered, ALinkPutAtANameMeanwhileTakesNothing)
+{
+    const std::vector<InterferedCase> cases = {
+        // At the new file's temporary name while it waits to take the old file's place: the old file stays.
+        {"AtTheTemporaryName",
+         [](const fs::path& folder) {
+             Fixture fixture = WithDecoy(ExistingFile(folder, "NOMER_C.JPG", 0, 0, 0640), folder);
+             fixture.swappedIn = folder.parent_path() / "swapped";
+             fs::create_symlink("decoy.jpg", fixture.swappedIn);
+             return fixture;
+         },
+         {.injection = StraceList(RenameCalls()) + ":delay_enter=90000000",
+          .terminatedIn = Numbers(RenameCalls()),
+          .swapsInstead = true,
+          .swapsTemporaryName = true}},
+        // A link to a new name among the message queues, at a free name while the new file is written: looked at
+        // as a link found there at the start would be, it makes no queue.
+        {"ToANewMessageQueueAtAFreeName",
+         [](const fs::path& folder) {
+             fs::create_directory(folder / "queues");
+             Fixture fixture = InFolder(folder, "NOMER_C.JPG");
+             fixture.swappedAt = fixture.file;
+             fixture.file = folder / "queues" / "NOMER_C.JPG"; // where the queue would be made
+             fixture.swappedIn = folder.parent_path() / "swapped";
+             fs::create_symlink("queues/NOMER_C.JPG", fixture.swappedIn);
+             return fixture;
+         },
+         {.injection = "fsync:delay_enter=90000000",
+          .terminatedIn = {SYS_fsync},
+          .swapsInstead = true,
+          .ownQueues = true}}};
+    for (const InterferedCase& interfered : cases) {
+        SCOPED_TRACE(interfered.name);
+        const MountedImage image(Filesystem::Ext4);
+        if (!image.Mounted())
+            GTEST_SKIP() << "the filesystem image can't be mounted here: " << image.Refusal();
+        if (const std::string refusal = Refusal(Need::Strace, image.Path()); !refusal.empty())
+            GTEST_SKIP() << refusal;
+        const fs::path folder = image.Path() / "case";
+        fs::create_directory(folder);
+        const Fixture fixture = interfered.prepare(folder);
+        const FileState before = StateOf(fixture.file);
+
+        const std::string answer = SaveAs(interfered.saver, fixture);
+        if (answer.starts_with("skip: "))
+            GTEST_SKIP() << answer;
+        EXPECT_EQ(answer, "Cannot create file \"" + fixture.path + "\". Invalid argument");
+        const fs::path named = fixture.swappedAt.empty() ? fixture.file : fixture.swappedAt;
+        EXPECT_EQ(fs::is_symlink(named), !fixture.swappedAt.empty()) << "the name holds what it held";
+        const FileState after = StateOf(fixture.file);
+        EXPECT_EQ(after.exists, before.exists);
+        EXPECT_EQ(after.status.st_ino, before.status.st_ino);
+        EXPECT_EQ(after.bytes, before.bytes);
+        for (const fs::path& decoy : fixture.decoys)
+            EXPECT_EQ(ReadBytes(decoy), std::vector<std::uint8_t>(OldContent.begin(), OldContent.end())) << decoy;
+    }
 }
 
 // Two programs saving to one new name at once: both succeed, and the file always holds one picture whole.

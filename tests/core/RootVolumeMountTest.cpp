@@ -34,6 +34,7 @@
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
@@ -237,6 +238,75 @@ std::string AsUnprivilegedUser(const std::function<std::string()>& body)
             return std::string("error: cannot drop privileges: ") + std::strerror(errno);
         return body();
     });
+}
+
+// A user who makes a user namespace of their own is root there, and their FUSE mount says user_id=0: its source
+// is still only text that user chose, and the device it names is never believed, though udev has a record of it.
+TEST_F(RootVolumeMounts, AFuseMountInAUsersOwnNamespaceIsNeverTakenForRoots)
+{
+    if (RunCommand("command -v fusefat >/dev/null") != 0)
+        GTEST_SKIP() << "fusefat (package fusefat) is not installed";
+    const auto volume = Folder(scratch_ / "volume");
+    const auto folder = Folder(scratch_ / "root");
+    const auto image = (scratch_ / "fat32.img").string();
+    std::filesystem::copy_file(Image("fat32.img"), image);
+    ::chmod(image.c_str(), 0644);
+    const auto answer = Answer([&] {
+        MountOrSkip("mount -o loop,ro '" + Image("ext4.img") + "' '" + volume + "'");
+        const std::string device = LoopDeviceOf(volume);
+        struct stat status = {};
+        if (::stat(device.c_str(), &status) != 0 || !S_ISBLK(status.st_mode))
+            throw SkipInChild{"the loop device " + device + " is no block device here"};
+        // udev's record of the device, which any user may read.
+        Mount("tmpfs", "/run", "tmpfs", 0);
+        WriteTextFile("/run/udev/control", "");
+        WriteTextFile("/run/udev/data/b" + std::to_string(major(status.st_rdev)) + ":" +
+                          std::to_string(minor(status.st_rdev)),
+                      "E:ID_FS_TYPE=ext4\nE:ID_FS_UUID=3f2504e0-4f89-41d3-9a0c-0305e82c3301\n");
+        return AsUnprivilegedUser([&] {
+            // The user's own /proc/self again after the change of identity, as for any process they start.
+            if (::prctl(PR_SET_DUMPABLE, 1) != 0 || ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+                throw SkipInChild{std::string("this machine refuses users a namespace: ") + std::strerror(errno)};
+            WriteTextFile("/proc/self/setgroups", "deny");
+            WriteTextFile("/proc/self/uid_map", "0 65534 1");
+            WriteTextFile("/proc/self/gid_map", "0 65534 1");
+            if (::geteuid() != 0)
+                throw SkipInChild{"the user's namespace did not take its ID map"};
+            MountOrSkip("fusefat -o ro,fsname='" + device + "' '" + image + "' '" + folder + "' >/dev/null");
+            const FuseUnmount unmount{folder};
+            if (CommandOutput("findmnt -n -r -o OPTIONS --mountpoint '" + folder + "'").find("user_id=0") ==
+                std::string::npos)
+                throw SkipInChild{"the mount in the namespace does not say user_id=0"};
+            return LookUp(folder);
+        });
+    });
+    SKIP_WHERE_REFUSED();
+    EXPECT_EQ(answer, NoIdentity);
+}
+
+// Root's top folder closed to other users (mode 0711): a user still gets the kernel's answer through a folder
+// in it on the same filesystem, as root does; where there is none that they may open, they fall to the device.
+TEST_F(RootVolumeMounts, ARootClosedToOtherUsersAnswersThemThroughAFolderInIt)
+{
+    const auto folder = Folder(scratch_ / "root");
+    const auto image = (scratch_ / "ext4.img").string();
+    std::filesystem::copy_file(Image("ext4.img"), image);
+    const auto answer = Answer([&] {
+        MountOrSkip("mount -o loop '" + image + "' '" + folder + "'");
+        if (nomer::KernelIdentity(folder, "ext4") == std::nullopt)
+            throw SkipInChild{"this kernel tells no ext4 UUID (FS_IOC_GETFSUUID, Linux 6.9)"};
+        std::filesystem::create_directory(folder + "/tmp");
+        ::chmod((folder + "/tmp").c_str(), 01777);
+        ::chmod(folder.c_str(), 0711);
+        std::string answers = "root: " + LookUp(folder);
+        answers += ", a user: " + AsUnprivilegedUser([&] { return SerialOfFolder(folder); });
+        ::chmod((folder + "/tmp").c_str(), 0700);
+        answers += ", a user without a folder to open: " + AsUnprivilegedUser([&] { return SerialOfFolder(folder); });
+        return answers;
+    });
+    SKIP_WHERE_REFUSED();
+    const std::string ext4 = nomer::FormatVolumeSerial(Ext4Serial);
+    EXPECT_EQ(answer, "root: " + ext4 + ", a user: " + ext4 + ", a user without a folder to open: " + StatfsFold);
 }
 
 // What an older kernel lacks, played by a seccomp filter that refuses it with the error such a kernel gives:

@@ -1,13 +1,15 @@
 # The Windows packages as users receive them: the zip holds the program, the licence and the notices; the
 # MSI installs under Wine's msiexec (the program in Program Files, a Start-menu shortcut, an entry in Apps &
-# features with version and publisher), a rebuilt MSI of the same version and one of a higher version replace
-# it (one entry left), and msiexec /x removes everything it wrote. The program carries its version resource
-# and a manifest of its version.
+# features with version and publisher), one of a lower version is refused with the downgrade message and
+# changes nothing, a rebuilt MSI of the same version, the next day's build and the next release each replace it
+# (one entry left), and msiexec /x removes everything it wrote. The program carries its version resource and a
+# manifest of its version.
 # The notices name the libjpeg-turbo release that was built, as its installed jconfig.h states it.
 # Usage: packages.sh TEMPLATE ZIP MSI PACKAGE_FOLDER PROJECT_VERSION NOMER_EXE MAKE_MSI LIBJPEG_TURBO_JCONFIG_H
+#        INSTALLER_VERSION
 source "$(dirname "$0")/wine.sh" "$1"
 trap wine_cleanup EXIT
-zip=$2 msi=$3 package_folder=$4 version=$5 program=$6 make_msi=$7 jconfig=$8
+zip=$2 msi=$3 package_folder=$4 version=$5 program=$6 make_msi=$7 jconfig=$8 installer_version=$9
 export DISPLAY=
 # The Start-menu shortcut would otherwise become a menu entry of the desktop's in the caller's home.
 export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d" HOME=$WINE_SCRATCH
@@ -60,21 +62,40 @@ for file in nomer.exe LICENSE.txt THIRD-PARTY-NOTICES.txt; do
 done
 cmp -s "$program" "$installed/nomer.exe" || fail "the installed nomer.exe is not the built one"
 [ "$(shortcut_count)" = 1 ] || fail "msiexec /i made $(shortcut_count) Start-menu shortcuts"
-[ "$(entries)" = "$version nomer developers" ] || fail "Apps & features lists: $(entries)"
+[ "$(entries)" = "$installer_version nomer developers" ] || fail "Apps & features lists: $(entries)"
 pass "msiexec /i: Program Files\\nomer\\nomer.exe, a Start-menu shortcut, one entry: $(entries)"
 
-# A rebuild of the same version (a new product code, as between releases) and a higher version, made the same
-# way, each replace it.
-major=${version%%.*} minor=${version#*.}
-higher=$major.$((${minor%%.*} + 1)).0
-for next in "$version" "$higher"; do
-  (cd "$package_folder" && bash "$make_msi" "$next" "$drive_c/next.msi" >/dev/null) ||
-    fail "could not build an MSI of version $next"
+# Other MSIs made the same way (each with a new product code). Windows Installer compares major.minor.build:
+# the one below (the day before's build, or the release before) is refused and leaves the installed one as it
+# was; the same version rebuilt, the next day's build and the next release each replace it.
+IFS=. read -r major minor build _ <<<"$installer_version"
+make_next() {
+  (cd "$package_folder" && bash "$make_msi" "$1" "$drive_c/next.msi" >/dev/null) || fail "could not build an MSI of version $1"
+}
+if [ "$build" -gt 0 ]; then lower=$major.$minor.$((build - 1)); else lower=$major.$((minor - 1)).0; fi
+make_next "$lower"
+status=0
+"$WINE" msiexec /i 'C:\next.msi' /qn /l 'C:\refused.log' >"$WINE_SCRATCH/msiexec.log" 2>&1 || status=$?
+[ "$status" != 0 ] || fail "msiexec /i of $lower over $installer_version succeeded"
+[ "$(entries)" = "$installer_version nomer developers" ] || fail "after refusing $lower Apps & features lists: $(entries)"
+cmp -s "$program" "$installed/nomer.exe" && [ "$(shortcut_count)" = 1 ] ||
+  fail "the refused $lower changed the installed program or its shortcut"
+# The refusal is the downgrade rule's: the lower MSI finds the installed one as later (its log names the
+# product found, as Windows Installer's logs do) and stops at the condition that carries the message.
+tr -d '\0\r' <"$drive_c/refused.log" | contains -E '^Property\(S\): WIX_DOWNGRADE_DETECTED = \{' ||
+  fail "the refused $lower found no later nomer installed: $(tr -d '\0\r' <"$drive_c/refused.log" | grep -F DOWNGRADE)"
+msiinfo export "$drive_c/next.msi" LaunchCondition | tr -d '\r' |
+  contains -xF "NOT WIX_DOWNGRADE_DETECTED	A later version of nomer is already installed." ||
+  fail "the MSI of $lower has no downgrade condition: $(msiinfo export "$drive_c/next.msi" LaunchCondition)"
+pass "an MSI of $lower over $installer_version is refused (status $status), the installed one left as it was"
+
+for next in "$installer_version" "$major.$minor.$((build + 1))" "$major.$((minor + 1)).0"; do
+  make_next "$next"
   msiexec /i 'C:\next.msi'
   [ "$(entries)" = "$next nomer developers" ] || fail "after installing $next Apps & features lists: $(entries)"
   [ -f "$installed/nomer.exe" ] && [ "$(shortcut_count)" = 1 ] || fail "installing $next left no program or no shortcut"
 done
-pass "a rebuilt MSI of version $version, then one of $higher replace it: one entry, $(entries)"
+pass "a rebuilt MSI of $installer_version, the next build's and the next release's each replace it: one entry, $(entries)"
 
 msiexec /x 'C:\next.msi'
 [ -z "$(entries)" ] || fail "msiexec /x left the entry: $(entries)"
