@@ -108,7 +108,9 @@ void TForm1::FormCreate()
     if (frame.Known())
         frame.Update(windowManager.Ask());
     const QPoint placed = frame.Centre();
-    if (!frame.Known())
+    if (frame.Known())
+        windowManager_.reset(); // nothing more to hear: its connection would only pile up events unread
+    else
         windowManager.HearFrameOnce([this, placed](QMargins stated, std::optional<QPoint> client) {
             return CentreByLateFrame(*this, placed, stated, client);
         });
