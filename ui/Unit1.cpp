@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFont>
+#include <QGuiApplication>
 #include <QResizeEvent>
 
 TForm1* Form1 = nullptr;
@@ -20,6 +21,12 @@ namespace {
 
 // The states in which a window manager or compositor sizes the window itself.
 constexpr Qt::WindowStates EnlargedStates = Qt::WindowMaximized | Qt::WindowFullScreen;
+
+bool OnWayland()
+{
+    // Qt's Wayland platforms are all named so: "wayland", "wayland-egl", "wayland-brcm".
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 
 QRect Geometry(const nomer::Control& control)
 {
@@ -101,7 +108,9 @@ void TForm1::FormCreate()
     if (frame.Known())
         frame.Update(windowManager.Ask());
     const QPoint placed = frame.Centre();
-    if (!frame.Known())
+    if (frame.Known())
+        windowManager_.reset(); // nothing more to hear: its connection would only pile up events unread
+    else
         windowManager.HearFrameOnce([this, placed](QMargins stated, std::optional<QPoint> client) {
             return CentreByLateFrame(*this, placed, stated, client);
         });
@@ -111,8 +120,8 @@ void TForm1::FormCreate()
 void TForm1::changeEvent(QEvent* event)
 {
     RunHandler([this, event] {
-        // Qt 6.8 asks a Wayland compositor to maximise even a window of fixed size, and the compositor obeys: the
-        // window asks for its own size back at once, once the state change has been taken in.
+        // Qt 6.8 on asks a Wayland compositor to maximise even a window of fixed size (its caption bar's button),
+        // and weston obeys: the window asks for its own size back at once, once the state change has been taken in.
         if (event->type() == QEvent::WindowStateChange && (windowState() & EnlargedStates))
             QMetaObject::invokeMethod(
                 this, [this] { RunHandler([this] { setWindowState(windowState() & ~EnlargedStates); }); },
@@ -126,11 +135,12 @@ void TForm1::resizeEvent(QResizeEvent* event)
     RunHandler([this, event] {
         // Once frozen the size holds against whatever resizes the window: another X client, with no window
         // manager to keep the size hints, can ask for any size. It is asked back at once, before anything is
-        // painted or a backing store of that size is made. A maximised window must keep the compositor's size
-        // until it is restored (Wayland compositors disconnect a client that does otherwise): changeEvent
-        // restores it.
+        // painted or a backing store of that size is made. Not on Wayland: there only the compositor sizes the
+        // window, within its size limits but where it maximises it, and then the window must take that size
+        // until it is restored (weston disconnects a client that does otherwise; Qt 6.11 delivers the size before
+        // the state, so the state alone cannot tell): changeEvent restores it.
         if (const QSize frozen = minimumSize();
-            frozen == maximumSize() && event->size() != frozen && !(windowState() & EnlargedStates)) {
+            frozen == maximumSize() && event->size() != frozen && !(windowState() & EnlargedStates) && !OnWayland()) {
             resize(frozen);
             update();
             return;

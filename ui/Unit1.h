@@ -35,7 +35,8 @@ private:
     void Button2Click();
 
     nomer::SerialSource serialSource_ = nomer::DriveCSerialReader();
-    // Asked for the frame before the window appears; where it gave none, heard once the window is shown.
+    // Asked for the frame before the window appears; where it gave none, heard once the window is shown. Gone
+    // once the frame is known.
     std::optional<WindowManagerFrame> windowManager_;
     // Made with the dialog, whose file list asks it until the dialog is gone: the destructor ends the dialog
     // before this goes.

@@ -172,7 +172,7 @@ public:
 
     std::optional<QMargins> Ask()
     {
-        if (!answersRequests_)
+        if (!answersRequests_ || !connection_)
             return std::nullopt;
         // Whatever was heard before this request answers an earlier one.
         while (XcbPointer<xcb_generic_event_t>{xcb_poll_for_event(connection_.get())}) {
@@ -222,8 +222,13 @@ private:
         }
         if (stated_ && news && stated_(*heardFrame_, ClientOnScreen()))
             stated_ = nullptr;
-        if (!stated_ || xcb_connection_has_error(connection_.get()) != 0)
+        // Done: the connection goes, as the server would otherwise keep every event it has for it from then on
+        // (each change of any of the window's properties, by any client). The notifier stays until the window
+        // goes: it is the one calling.
+        if (!stated_ || xcb_connection_has_error(connection_.get()) != 0) {
             hearing_->setEnabled(false);
+            connection_.reset();
+        }
     }
 
     // The frame the window's property states now, where it fits on the screen.

@@ -14,6 +14,19 @@ client_corner() {
   IFS=, read -r left right top bottom <<<"$1"
   echo "$(((1024 - CLIENT_WIDTH - left - right) / 2 + left)),$(((768 - CLIENT_HEIGHT - top - bottom - VERTICAL_RESERVE) / 2 + top))"
 }
+# The program reads what the X server sends it on each of its connections, the one it asks the window manager on
+# too: unread events stay queued in the server, which grows with every property change any client makes. After
+# 20000 changes of a property of the window (640000 bytes of events for each connection that listens), nothing
+# is left unread. ss shows what waits in each of the program's sockets (the server holds the rest, once a socket
+# takes no more).
+unread_bytes() { ss -x -p -H 2>/dev/null | awk -v process="pid=$PROGRAM_PID," 'index($0, process) { sum += $3 } END { print sum + 0 }'; }
+all_read() { [ "$(unread_bytes)" -eq 0 ]; }
+reads_what_it_hears() {
+  command -v ss >/dev/null || { echo "not run: what the program leaves unread ($1; ss is not installed)"; return 0; }
+  python3 "$E2E_DIR/property_changes.py" "$WINDOW" 20000 || fail "$1: the property changes failed"
+  wait_until 10 all_read || fail "$1: $(unread_bytes) bytes from the X server left unread after 20000 property changes"
+  pass "$1: what the X server sends is read, $(unread_bytes) bytes left after 20000 property changes"
+}
 requests_heard() { grep -c '^request' "$SCRATCH/fake.log" || true; }
 client_at() { [ "$(xwininfo -id "$WINDOW" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} END {print x "," y}')" = "$1" ]; }
 # stated SIDES: the window's _NET_FRAME_EXTENTS hold those sides (as the 32-bit numbers negative ones become).
@@ -44,6 +57,7 @@ while IFS='|' read -r name answers frame requests final; do
   wait_until 5 client_at "$(client_corner "$final")" ||
     fail "$name: once $last was stated the client area is at $(xwininfo -id "$WINDOW" | awk '/Absolute upper-left/ {printf "%s ", $4}'), not as with the frame $final"
   [ "$final" = "$frame" ] || pass "$name: centred again by the frame $final stated after the window appeared"
+  reads_what_it_hears "$name"
   stop_program
   stop_helpers
   # The next fake window manager says it runs only once it does.
@@ -73,3 +87,4 @@ xprop -id "$WINDOW" -f _NET_FRAME_EXTENTS 32c -set _NET_FRAME_EXTENTS 4,4,30,4
 wait_until 5 client_at "$(client_corner 4,4,30,4)" ||
   fail "no frame at first: once 4,4,30,4 was stated the client area is at $(xwininfo -id "$WINDOW" | awk '/Absolute upper-left/ {printf "%s ", $4}'), not as with that frame"
 pass "no frame at first: placed by the client size after 1 request, centred again by the frame stated later"
+reads_what_it_hears "no frame at first"

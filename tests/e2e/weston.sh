@@ -168,10 +168,28 @@ screen_settled() {
 # Once the button's hover has been drawn, only the click changes the screen.
 rm -f "$SCRATCH/before.png"
 wait_until 5 screen_settled "$SCRATCH/before.png" || fail "the screen does not settle"
+# main_geometry: the main window's geometry as last set for the compositor, "WIDTH HEIGHT"; its xdg_surface is
+# the program's first.
+main_surface=$(wayland_log | sed -n 's/.*get_xdg_surface(new id \(xdg_surface@[0-9]*\), .*/\1/p' | head -n 1)
+main_geometry() {
+  wayland_log | sed -n "s/.* -> $main_surface\.set_window_geometry([0-9-]*, [0-9-]*, \([0-9]*\), \([0-9]*\))\$/\1 \2/p" | tail -n 1
+}
+geometry_before=$(main_geometry)
+[ -n "$geometry_before" ] || fail "the main window's geometry is not in the program's Wayland log"
 xdotool click 1
+# The compositor may maximise the window for an instant, and the program must then take the size it is given:
+# weston disconnects a client that does otherwise ("xdg_surface geometry ... does not match the configured
+# maximized state"), which ends it.
+still_connected() {
+  # A program that has ended stays a zombie until this shell waits for it: its state in /proc tells.
+  [ "$(sed 's/.*) \(.\).*/\1/' "/proc/$PROGRAM_PID/stat" 2>/dev/null)" != Z ] && [ -e "/proc/$PROGRAM_PID" ] || fail "the program ended after the click on maximise: $(grep -i error "$SCRATCH/program.log" | tail -n 3)"
+  ! wayland_log | contains 'wl_display@[0-9]*\.error(' || fail "the compositor reported an error: $(wayland_log | grep 'wl_display@[0-9]*\.error(' | tail -n 1)"
+}
+geometry_back() { still_connected && [ "$(main_geometry)" = "$geometry_before" ]; }
 # Qt 6.8 asks the compositor to maximise even a window of fixed size, and weston does for an instant: the
 # window asks for its own size back at once. Once the screen is still, at most the button looks otherwise.
 left_as_it_was() {
+  still_connected
   screen_settled "$SCRATCH/after.png" || return 1
   CHANGED=$(changed_box "$SCRATCH/before.png" "$SCRATCH/after.png")
   [ "$(blue_box "$SCRATCH/after.png")" = "$PICTURE_BOX" ] || return 1
@@ -182,4 +200,5 @@ left_as_it_was() {
 rm -f "$SCRATCH/after.png"
 wait_until 10 left_as_it_was ||
   fail "maximising changed ${CHANGED:-nothing}, the picture at $(blue_box "$SCRATCH/after.png")"
-pass "maximising leaves the window as it is"
+wait_until 5 geometry_back || fail "the window's geometry is $(main_geometry), not $geometry_before as before"
+pass "maximising leaves the window as it is (${geometry_before/ /x} with its frame), still connected"
