@@ -8,7 +8,6 @@
 #include "ui/FormFrame.h"
 
 #include <QAbstractItemView>
-#include <QCompleter>
 #include <QFile>
 #include <QFileDialog>
 #include <QFont>
@@ -70,7 +69,6 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
 
 TForm1::~TForm1()
 {
-    delete SaveDialog1; // before the icon provider its file list asks
     if (Form1 == this)
         Form1 = nullptr;
 }
@@ -155,30 +153,40 @@ void TForm1::Button1Click()
     Image1->ShowNumber(serialSource_());
 }
 
+std::optional<QString> TForm1::AskSaveName()
+{
+    // A dialog of its own for every press, gone before the file is written: one kept between presses kept what
+    // the last press chose (the desktop portal's dialog then offered that name, not the suggested one), and
+    // nothing of it, its name completer's list included, is left to take a click once it has closed.
+    QFileDialog SaveDialog1(this);
+    SaveDialog1.setObjectName(QStringLiteral("SaveDialog1"));
+    SaveDialog1.setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1.setOption(QFileDialog::DontConfirmOverwrite); // an existing file is replaced without a question
+    if (!fileIconProvider_)
+        fileIconProvider_.emplace();
+    SaveDialog1.setIconProvider(&*fileIconProvider_);
+    // The filter's name alone, as designed; the pattern behind it is for the dialogs to match.
+    SaveDialog1.setOption(QFileDialog::HideNameFilterDetails);
+    // Qt's own title: GTK's dialog, which Qt uses on GNOME and XFCE, would otherwise have none.
+    SaveDialog1.setWindowTitle(QFileDialog::tr("Save As"));
+    SaveDialog1.setNameFilter(QString::fromUtf8(nomer::SaveFilterName) + QStringLiteral(" (") +
+                              AnyCase(QString::fromUtf8(nomer::SaveFilterPattern)) + QLatin1Char(')'));
+    SaveDialog1.setDefaultSuffix(QString::fromUtf8(nomer::SaveDefaultExt));
+    SaveDialog1.selectFile(QString::fromUtf8(nomer::SaveFileName));
+    // Qt's own dialog also selects the offered file in its list where it exists; what is saved must be the name
+    // in the name field alone, even when it is changed before the window system has activated the dialog.
+    if (auto* fileList = SaveDialog1.findChild<QAbstractItemView*>(QStringLiteral("listView")))
+        fileList->clearSelection();
+    if (SaveDialog1.exec() != QDialog::Accepted || SaveDialog1.selectedFiles().isEmpty())
+        return std::nullopt;
+    return SaveDialog1.selectedFiles().constFirst();
+}
+
 void TForm1::Button2Click()
 {
-    if (SaveDialog1 == nullptr) {
-        SaveDialog1 = new QFileDialog(this);
-        SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-        SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-        SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite); // an existing file is replaced without a question
-        SaveDialog1->setIconProvider(&fileIconProvider_.emplace());
-        // The filter's name alone, as designed; the pattern behind it is for the dialogs to match.
-        SaveDialog1->setOption(QFileDialog::HideNameFilterDetails);
-        // Qt's own title: GTK's dialog, which Qt uses on GNOME and XFCE, would otherwise have none.
-        SaveDialog1->setWindowTitle(QFileDialog::tr("Save As"));
-    }
-    SaveDialog1->setNameFilter(QString::fromUtf8(nomer::SaveFilterName) + QStringLiteral(" (") +
-                               AnyCase(QString::fromUtf8(nomer::SaveFilterPattern)) + QLatin1Char(')'));
-    SaveDialog1->setDefaultSuffix(QString::fromUtf8(nomer::SaveDefaultExt));
-    SaveDialog1->selectFile(QString::fromUtf8(nomer::SaveFileName));
-    const bool accepted = SaveDialog1->exec() == QDialog::Accepted;
-    // The name completer's popup would otherwise outlive the dialog and float over the window.
-    for (QCompleter* completer : SaveDialog1->findChildren<QCompleter*>())
-        completer->popup()->hide();
-    if (!accepted || SaveDialog1->selectedFiles().isEmpty())
+    const std::optional<QString> fileName = AskSaveName();
+    if (!fileName)
         return;
-    const QString fileName = SaveDialog1->selectedFiles().constFirst();
     const nomer::JpegStream stream = nomer::EncodeJpeg(Image1->Picture());
-    nomer::SaveFile(QFile::encodeName(fileName).toStdString(), stream);
+    nomer::SaveFile(QFile::encodeName(*fileName).toStdString(), stream);
 }

@@ -10,8 +10,6 @@
 #include <functional>
 #include <optional>
 
-class QFileDialog;
-
 // The program's one window, built from its form description Unit1.ui. Its buttons are auto-default, so that
 // Enter and the keypad's Enter press the focused one, as Space does.
 class TForm1 : public QWidget, public Ui::TForm1 {
@@ -33,16 +31,16 @@ private:
     void FormCreate();
     void Button1Click();
     void Button2Click();
+    // The save dialog, made afresh with its settings: the name the user chose, or none if cancelled.
+    std::optional<QString> AskSaveName();
 
     nomer::SerialSource serialSource_ = nomer::DriveCSerialReader();
     // Asked for the frame before the window appears; where it gave none, heard once the window is shown. Gone
     // once the frame is known.
     std::optional<WindowManagerFrame> windowManager_;
-    // Made with the dialog, whose file list asks it until the dialog is gone: the destructor ends the dialog
-    // before this goes.
+    // Made at the first save, not at start-up; asked by the save dialog's file list and name completer, which
+    // live only while the dialog is asked.
     std::optional<FileNameIconProvider> fileIconProvider_;
-    // Made at the first save, not at start-up: building a file dialog costs more than the whole window.
-    QFileDialog* SaveDialog1 = nullptr;
 };
 
 // The main window, set before any of the window's own code runs.
