@@ -65,10 +65,12 @@ void TImage::ShowNumber(const nomer::SerialText& text)
     update();
 }
 
-void TImage::AnnounceNumber()
+void TImage::AnnounceNumber([[maybe_unused]] QWidget* pressed)
 {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    QAccessibleAnnouncementEvent announcement(this, accessibleName());
+    // Told by the focused control: screen readers drop a quick repeat of an event from elsewhere (Orca 48
+    // within a tenth of a second), never one from the focus.
+    QAccessibleAnnouncementEvent announcement(pressed, accessibleName());
     QAccessible::updateAccessibility(&announcement);
 #else
     // Hidden and shown again, so that the same number shown again is told too.

@@ -15,8 +15,8 @@ public:
     void FillPicture();
     // The picture filled and the number drawn on it; screen readers get the number spelled as its name.
     void ShowNumber(const nomer::SerialText& text);
-    // Has screen readers say the number shown now, though the focus stays where it is.
-    void AnnounceNumber();
+    // Has screen readers say the number shown now, though the focus stays on the control that was pressed.
+    void AnnounceNumber(QWidget* pressed);
     // The raster in device pixels; it comes into being at the first drawing access.
     const nomer::NumberPicture& Picture() { return area_.Picture(); }
 

@@ -25,13 +25,16 @@ CONF
 export HOME=$SCRATCH/home
 mkdir -p "$HOME"
 echo "default_driver=null" >"$HOME/.libao"
-# One line per utterance; \$DATA is the text as the module has escaped it for the shell's double quotes.
+# One line per utterance; \$DATA is the text as the module has escaped it for the shell's single quotes (a
+# caption ending in a backslash would end double ones), in UTF-8 for the languages Orca asks for (its locale's
+# language, "c" in the C locale).
 cat >"$SCRATCH/speechd/modules/file.conf" <<CONF
-GenericExecuteSynth "printf '%s\\\\n' \"\$DATA\" >> $SPOKEN"
+GenericExecuteSynth "printf '%s\\\\n' \\'\$DATA\\' >> $SPOKEN"
 GenericMaxChunkLength 10000
 GenericDelimiters ""
 GenericLanguage "en" "en" "utf-8"
 GenericLanguage "ru" "ru" "utf-8"
+GenericLanguage "c" "en" "utf-8"
 AddVoice "en" "MALE1" "file"
 CONF
 export SPEECHD_ADDRESS=unix_socket:$SCRATCH/speechd.socket
@@ -81,10 +84,13 @@ press space
 wait_until 10 dialog_shown || fail "Tab, then Space opened no save dialog"
 wait_until 5 xdotool windowfocus --sync "$DIALOG" || fail "the save dialog takes no focus"
 xdotool key ctrl+a
-xdotool type --delay 30 missing/NOMER.jpg # in the working folder, where the dialog starts
-# Orca echoes each typed character, slowly in Qt's dialog: the error box comes after it has caught up.
-caught_up() { [ "$(tail -n 3 "$SPOKEN" | tr -d '\n')" = "j p g " ]; }
-wait_until 30 caught_up || fail "Orca did not echo the typed name: $(tail -n 5 "$SPOKEN")"
+typed=$(wc -l <"$SPOKEN")
+name=missing/NOMER.jpg # in the working folder, where the dialog starts
+xdotool type --delay 30 "$name"
+# Orca echoes each typed character, one utterance each, slowly in Qt's dialog: the error box comes once it has
+# caught up, as it would for a user who listens to what they type.
+caught_up() { [ $(($(wc -l <"$SPOKEN") - typed)) -ge ${#name} ]; }
+wait_until 30 caught_up || fail "Orca did not echo the typed name: $(tail -n "+$((typed + 1))" "$SPOKEN")"
 before=$(wc -l <"$SPOKEN")
 press Return
 error_heard() { heard_after "$before" "Cannot create file" && grep -qF "No such file or directory" "$SCRATCH/since.txt"; }
