@@ -9,6 +9,7 @@
 #include "core/windows/WinHandles.h"
 #include "core/windows/WinText.h"
 
+#include <oleacc.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -90,6 +91,29 @@ void SeeWindowsUnscaled()
 
 } // namespace
 
+// The role oleacc reports for a window's client area (ROLE_SYSTEM_*), 0 if none. IAccessible's identifier is
+// defined here: mingw-w64's liboleacc.a carries a wrong one.
+long AccessibleRole(HWND window)
+{
+    constexpr GUID AccessibleInterface{0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+    const bool began = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    long found = 0;
+    void* object = nullptr;
+    if (SUCCEEDED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), AccessibleInterface, &object)) &&
+        object != nullptr) {
+        auto* accessible = static_cast<IAccessible*>(object);
+        VARIANT self{};
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        VARIANT role{};
+        if (SUCCEEDED(accessible->get_accRole(self, &role)) && role.vt == VT_I4)
+            found = role.lVal;
+        accessible->Release();
+    }
+    if (began)
+        CoUninitialize();
+    return found;
+}
 int main(int argumentCount, char** arguments)
 {
     SeeWindowsUnscaled();
@@ -126,6 +150,8 @@ int main(int argumentCount, char** arguments)
     GetClientRect(picture, &pictureArea);
     std::printf("picture=%ldx%ld\n", pictureArea.right, pictureArea.bottom);
     std::printf("picture_text=%s\n", TextOf(picture).c_str());
+    std::printf("picture_role=%ld\n", AccessibleRole(picture));
+    std::printf("button_role=%ld\n", AccessibleRole(GetDlgItem(form, 101)));
     std::printf("layout=%d\n", LayoutDensity(form));
     GUITHREADINFO thread{};
     thread.cbSize = sizeof thread;
