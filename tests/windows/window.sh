@@ -63,6 +63,12 @@ for control in picture:40 button:43; do
   *) fail "oleacc reports the ${control%:*} with role '$role'" ;;
   esac
 done
+# Every press tells screen readers of the picture's change, also one that shows the same number again (the
+# probe waits for each press's event, five seconds at most).
+"$WINE" "$PROBE" presses 2 2>/dev/null | tr -d '\r' >"$SCRATCH/heard.txt"
+grep -qx 'live_region_changes=2' "$SCRATCH/heard.txt" ||
+  fail "two presses raised no live-region change each: $(grep changes "$SCRATCH/heard.txt")"
+pass "two more presses: $(grep changes "$SCRATCH/heard.txt" | tr '\n' ' ')"
 
 # The keyboard: Tab moves between the two buttons only.
 xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
