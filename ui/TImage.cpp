@@ -1,5 +1,6 @@
 #include "ui/TImage.h"
 
+#include "core/SpokenSerial.h"
 #include "ui/ErrorBox.h"
 
 #include <QAccessibleWidget>
@@ -8,13 +9,18 @@
 
 namespace {
 
+const QLatin1String AnnouncementName("NumberAnnouncement");
+
 // Screen readers see the picture as an image whose name is the number it shows, not as a filler.
 QAccessibleInterface* PictureAccessibility(const QString& className, QObject* object)
 {
-    auto* picture = qobject_cast<TImage*>(object);
-    if (picture == nullptr || className != QLatin1String(TImage::staticMetaObject.className()))
-        return nullptr;
-    return new QAccessibleWidget(picture, QAccessible::Graphic);
+    if (auto* picture = qobject_cast<TImage*>(object);
+        picture != nullptr && className == QLatin1String(TImage::staticMetaObject.className()))
+        return new QAccessibleWidget(picture, QAccessible::Graphic);
+    if (auto* announcement = qobject_cast<QWidget*>(object);
+        announcement != nullptr && className == QLatin1String("QWidget") && object->objectName() == AnnouncementName)
+        return new QAccessibleWidget(announcement, QAccessible::Notification);
+    return nullptr;
 }
 
 } // namespace
@@ -30,6 +36,14 @@ TImage::TImage(QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     QAccessible::installFactory(PictureAccessibility); // once: Qt keeps each factory once
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    // Of no size and painting nothing: it is there for screen readers only.
+    announcement_ = new QWidget(this);
+    announcement_->setObjectName(AnnouncementName);
+    announcement_->setGeometry(0, 0, 0, 0);
+    announcement_->setFocusPolicy(Qt::NoFocus);
+    announcement_->hide();
+#endif
 }
 
 void TImage::FillPicture()
@@ -45,9 +59,25 @@ void TImage::ShowNumber(const nomer::SerialText& text)
     setAccessibleName(QString());
     update();
     area_.ShowNumber(text);
-    // What a screen reader says for the picture: the number it shows. Qt tells screen readers of the change.
-    setAccessibleName(QString::fromStdString(text));
+    // What a screen reader says for the picture: the number it shows, spelled. Qt tells screen readers of the
+    // change, but they read out changes of the focused control only, and the picture takes no focus.
+    setAccessibleName(QString::fromStdString(nomer::SpokenSerial(text)));
     update();
+}
+
+void TImage::AnnounceNumber([[maybe_unused]] QWidget* pressed)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // Told by the focused control: screen readers drop a quick repeat of an event from elsewhere (Orca 48
+    // within a tenth of a second), never one from the focus.
+    QAccessibleAnnouncementEvent announcement(pressed, accessibleName());
+    QAccessible::updateAccessibility(&announcement);
+#else
+    // Hidden and shown again, so that the same number shown again is told too.
+    announcement_->hide();
+    announcement_->setAccessibleName(accessibleName());
+    announcement_->show();
+#endif
 }
 
 void TImage::paintEvent(QPaintEvent*)

@@ -151,6 +151,7 @@ void TForm1::Button1Click()
 {
     // Read first: a failed reading leaves the picture as it was.
     Image1->ShowNumber(serialSource_());
+    Image1->AnnounceNumber(Button1);
 }
 
 std::optional<QString> TForm1::AskSaveName()

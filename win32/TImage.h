@@ -3,9 +3,11 @@
 #include "core/PictureArea.h"
 #include "win32/BaseWindow.h"
 
+#include <oleacc.h>
 #include <windows.h>
 
 #include <exception>
+#include <memory>
 #include <optional>
 
 // The picture area: owns the NumberPicture and shows it 1:1 at its top-left corner. Every drawing operation
@@ -37,6 +39,23 @@ private:
     void Changed();
     nomer::PictureArea MakeArea();
 
+    // COM on this thread for oleacc's annotations, ended with the picture if it began it here.
+    struct ComApartment {
+        ComApartment();
+        ComApartment(const ComApartment&) = delete;
+        ComApartment& operator=(const ComApartment&) = delete;
+        ~ComApartment();
+        bool began;
+    };
+    struct Releaser {
+        void operator()(IAccPropServices* services) const { services->Release(); }
+    };
+    void Annotate() noexcept;
+    void ClearAnnotations() noexcept;
+
+    std::optional<ComApartment> apartment_;
+    // What screen readers are told of the picture beyond its text; none where oleacc cannot annotate.
+    std::unique_ptr<IAccPropServices, Releaser> annotations_;
     UINT pixelsPerInch_ = nomer::DesignPixelsPerInch;
     nomer::PictureArea area_;
     // The number drawn on the picture, if any.

@@ -4,4 +4,5 @@ set(PORTABLE_CORE_TESTS
   ${CMAKE_CURRENT_LIST_DIR}/SerialNumberTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NumberPictureTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WindowPlacementTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ErrorBoxTextTest.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/ErrorBoxTextTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SpokenSerialTest.cpp)

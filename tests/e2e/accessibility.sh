@@ -1,6 +1,6 @@
 # Through AT-SPI, as a screen reader sees the program: the window, its two push buttons (the first focused) and
-# the picture, an image named by the number it shows, empty while blank, whose change of name is told after a
-# press. Then GTK's save dialog, which Qt uses where the desktop is GNOME: it lists the program's own
+# the picture, an image named by the number it shows, spelled, empty while blank, whose change of name is told
+# after a press. Then GTK's save dialog, which Qt uses where the desktop is GNOME: it lists the program's own
 # NOMER_C.JPG, whatever the case of its extension.
 source "$(dirname "$0")/lib.sh"
 
@@ -27,11 +27,12 @@ wait_until 30 tree_holds "filler$tab$FORM_CAPTION${tab}" "push button$tab$BUTTON
 pass "the window named by the caption, two push buttons (the first focused) and a blank image without a name"
 
 serial=$(expected_serial)
+spelled=$(printf '%s' "$serial" | sed 's/./&, /g; s/, $//') # each character a word, as speech needs it
 accessible press "$PROGRAM_PID" "$BUTTON1_CAPTION" >"$SCRATCH/heard.txt" || fail "pressing through AT-SPI failed"
-grep -qxF "image$tab$serial" "$SCRATCH/heard.txt" ||
-  fail "no change of the picture's name to $serial was told: $(cat "$SCRATCH/heard.txt")"
-wait_until 10 tree_holds "image$tab$serial$tab" || fail "the picture is not named $serial: $(cat "$SCRATCH/tree.txt")"
-pass "the first button's Press action names the picture $serial, and screen readers are told"
+grep -qxF "image$tab$spelled" "$SCRATCH/heard.txt" ||
+  fail "no change of the picture's name to $spelled was told: $(cat "$SCRATCH/heard.txt")"
+wait_until 10 tree_holds "image$tab$spelled$tab" || fail "the picture is not named $spelled: $(cat "$SCRATCH/tree.txt")"
+pass "the first button's Press action names the picture $spelled, and screen readers are told"
 
 # GTK's dialog, in a folder holding the program's own NOMER_C.JPG beside files of other names and types.
 stop_program

@@ -200,10 +200,10 @@ private slots:
         QCOMPARE(picture->text(QAccessible::Name), QString());
 
         window.Button1->click();
-        QCOMPARE(picture->text(QAccessible::Name), QStringLiteral("E82C3301"));
+        QCOMPARE(picture->text(QAccessible::Name), QStringLiteral("E, 8, 2, C, 3, 3, 0, 1"));
         window.SetSerialSource([] { return nomer::SerialText("0001FFFF"); });
         window.Button1->click();
-        QCOMPARE(picture->text(QAccessible::Name), QStringLiteral("0001FFFF"));
+        QCOMPARE(picture->text(QAccessible::Name), QStringLiteral("0, 0, 0, 1, F, F, F, F"));
     }
 
     void AFailingSourceShowsTheErrorBoxAndTheProgramRunsOn()

@@ -12,7 +12,7 @@ form_at 96
 start_nomer
 wait_until 10 probe_is client "${CLIENT_WIDTH}x$CLIENT_HEIGHT" || fail "the client area is $(probe client) at start"
 click "$BUTTON1_X" "$BUTTON1_Y"
-wait_until 5 probe_is picture_text "$Serial" || fail "Button1 drew no number"
+wait_until 5 probe_is picture_text "1, 2, 3, 4, A, B, C, D" || fail "Button1 drew no number" # its text, spelled for speech
 
 previous=96
 for dpi in 144 192 96; do

@@ -50,8 +50,25 @@ wait_until 5 probe_is focus_id 101 || fail "the focus does not start on Button1 
 convert "$SCRATCH/reference.ppm" "$SCRATCH/reference.png"
 click "$BUTTON1_X" "$BUTTON1_Y"
 wait_for_picture "$SCRATCH/reference.png" || fail "Button1 did not draw $Serial as the core draws it"
-probe_is picture_text "$Serial" || fail "the picture's text for screen readers is '$(probe picture_text)'"
-pass "Button1 draws $Serial, and the picture's text says it"
+spelled=$(printf '%s' "$Serial" | sed 's/./&, /g; s/, $//') # each character a word, as speech needs it
+probe_is picture_text "$spelled" || fail "the picture's text for screen readers is '$(probe picture_text)'"
+pass "Button1 draws $Serial, and the picture's text says it: $spelled"
+# Roles through oleacc: the picture a graphic (ROLE_SYSTEM_GRAPHIC, 40) by its annotation, the buttons push
+# buttons (43). Wine's oleacc applies no annotation and calls every window a client (10): not checkable there.
+for control in picture:40 button:43; do
+  role=$(probe "${control%:*}_role")
+  case $role in
+  "${control#*:}") pass "oleacc reports the ${control%:*} with role $role" ;;
+  10) echo "not checked: oleacc reports the ${control%:*} as a client (10), as Wine's does for every window" ;;
+  *) fail "oleacc reports the ${control%:*} with role '$role'" ;;
+  esac
+done
+# Every press tells screen readers of the picture's change, also one that shows the same number again (the
+# probe waits for each press's event, five seconds at most).
+"$WINE" "$PROBE" presses 2 2>/dev/null | tr -d '\r' >"$SCRATCH/heard.txt"
+grep -qx 'live_region_changes=2' "$SCRATCH/heard.txt" ||
+  fail "two presses raised no live-region change each: $(grep changes "$SCRATCH/heard.txt")"
+pass "two more presses: $(grep changes "$SCRATCH/heard.txt" | tr '\n' ' ')"
 
 # The keyboard: Tab moves between the two buttons only.
 xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true

@@ -9,6 +9,7 @@
 #include "core/windows/WinHandles.h"
 #include "core/windows/WinText.h"
 
+#include <oleacc.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -90,6 +91,80 @@ void SeeWindowsUnscaled()
 
 } // namespace
 
+// The role oleacc reports for a window's client area (ROLE_SYSTEM_*), 0 if none. IAccessible's identifier is
+// defined here: mingw-w64's liboleacc.a carries a wrong one.
+long AccessibleRole(HWND window)
+{
+    constexpr GUID AccessibleInterface{0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+    const bool began = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    long found = 0;
+    void* object = nullptr;
+    if (SUCCEEDED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), AccessibleInterface, &object)) &&
+        object != nullptr) {
+        auto* accessible = static_cast<IAccessible*>(object);
+        VARIANT self{};
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        VARIANT role{};
+        if (SUCCEEDED(accessible->get_accRole(self, &role)) && role.vt == VT_I4)
+            found = role.lVal;
+        accessible->Release();
+    }
+    if (began)
+        CoUninitialize();
+    return found;
+}
+
+// What screen readers are told of the picture while Button1 is pressed PRESSES times (a BM_CLICK each, as a
+// click does): the count of its name changes and live-region changes, heard through an out-of-context hook.
+struct HeardEvents {
+    HWND picture = nullptr;
+    int nameChanges = 0;
+    int liveRegionChanges = 0;
+};
+// The events being counted: the hook's callback has no context argument.
+HeardEvents*& Listening()
+{
+    static HeardEvents* events = nullptr;
+    return events;
+}
+
+void CALLBACK EventHeard(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG, DWORD, DWORD)
+{
+    HeardEvents* heard = Listening();
+    if (heard == nullptr || window != heard->picture || object != OBJID_CLIENT)
+        return;
+    if (event == EVENT_OBJECT_NAMECHANGE)
+        ++heard->nameChanges;
+    if (event == 0x8019) // EVENT_OBJECT_LIVEREGIONCHANGED
+        ++heard->liveRegionChanges;
+}
+
+HeardEvents PressAndListen(HWND form, int presses)
+{
+    HeardEvents events;
+    events.picture = FindWindowExW(form, nullptr, L"TImage", nullptr);
+    Listening() = &events;
+    DWORD process = 0;
+    GetWindowThreadProcessId(form, &process);
+    const HWINEVENTHOOK hook =
+        SetWinEventHook(EVENT_OBJECT_NAMECHANGE, 0x8019, nullptr, EventHeard, process, 0, WINEVENT_OUTOFCONTEXT);
+    for (int press = 1; press <= presses; ++press) {
+        PostMessageW(GetDlgItem(form, 101), BM_CLICK, 0, 0);
+        // Until this press is heard, five seconds at most.
+        const ULONGLONG deadline = GetTickCount64() + 5000;
+        while (events.liveRegionChanges < press && GetTickCount64() < deadline) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&message);
+        }
+    }
+    if (hook != nullptr)
+        UnhookWinEvent(hook);
+    Listening() = nullptr;
+    return events;
+}
 int main(int argumentCount, char** arguments)
 {
     SeeWindowsUnscaled();
@@ -97,6 +172,10 @@ int main(int argumentCount, char** arguments)
     if (form == nullptr) {
         std::printf("window=none\n");
         return 1;
+    }
+    if (argumentCount == 3 && std::strcmp(arguments[1], "presses") == 0) {
+        const HeardEvents events = PressAndListen(form, std::atoi(arguments[2]));
+        std::printf("name_changes=%d\nlive_region_changes=%d\n", events.nameChanges, events.liveRegionChanges);
     }
     RECT outer{};
     if (argumentCount == 7 && std::strcmp(arguments[1], "dpi") == 0) {
@@ -126,6 +205,8 @@ int main(int argumentCount, char** arguments)
     GetClientRect(picture, &pictureArea);
     std::printf("picture=%ldx%ld\n", pictureArea.right, pictureArea.bottom);
     std::printf("picture_text=%s\n", TextOf(picture).c_str());
+    std::printf("picture_role=%ld\n", AccessibleRole(picture));
+    std::printf("button_role=%ld\n", AccessibleRole(GetDlgItem(form, 101)));
     std::printf("layout=%d\n", LayoutDensity(form));
     GUITHREADINFO thread{};
     thread.cbSize = sizeof thread;
