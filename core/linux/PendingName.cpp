@@ -17,8 +17,15 @@ namespace nomer {
 
 namespace {
 
-constexpr int EndingSignals[] = {SIGTERM, SIGHUP, SIGINT};
+// Every signal whose default action ends the program and that comes from outside it (a logout, a terminal's
+// interrupt or quit key, kill, a timer); not the faults, which the program itself raises. The first ones, a
+// logout's and the terminal's interrupt, are covered even where the program has a handler of its own, which is
+// then called; the others only where they would end the program, since a handler (a profiler's timer) may
+// just go on.
+constexpr int EndingSignals[] = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                                 SIGPIPE, SIGPOLL, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
 constexpr int SignalCount = sizeof EndingSignals / sizeof EndingSignals[0];
+constexpr int HandledSignalCount = 3;
 
 // A signal handler can reach nothing but static state: this is the one piece of global state, and the mutex
 // gives it to one pending name at a time.
@@ -83,7 +90,8 @@ PendingName::SignalCover::SignalCover(int folder, const std::string& name)
     for (int index = 0; index < SignalCount; ++index) {
         state.installed[index] = false;
         if (::sigaction(EndingSignals[index], nullptr, &state.previous[index]) == 0 &&
-            state.previous[index].sa_handler != SIG_IGN)
+            (index < HandledSignalCount ? state.previous[index].sa_handler != SIG_IGN
+                                        : state.previous[index].sa_handler == SIG_DFL))
             state.installed[index] = ::sigaction(EndingSignals[index], &handler, nullptr) == 0;
     }
     state.folder.store(folder);

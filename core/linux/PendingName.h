@@ -8,11 +8,12 @@
 namespace nomer {
 
 // A name the new file has for a moment, removed again unless it has become the target's: by the destructor
-// on every failure, and by a signal handler when SIGTERM, SIGHUP or SIGINT ends the program meanwhile (a
-// logout). The handlers are installed only while the name exists, and the actions the program had are put
-// back afterwards; a signal the program ignores stays ignored. SIGKILL and a power loss can't be caught: a
-// name made just before either stays. One pending name per process at a time: a save in another thread
-// waits here for the first one's name to go.
+// on every failure, and by a signal handler when a signal from outside ends the program meanwhile (a logout's
+// SIGTERM or SIGHUP, the terminal's SIGINT or SIGQUIT, SIGUSR1, a timer's SIGALRM...). The handlers are installed only
+// while the name exists, and the actions the program had are put back afterwards; a signal the program ignores stays
+// ignored, and one it handles itself, but for SIGTERM, SIGHUP and SIGINT, is left to its handler. SIGKILL and a power
+// loss can't be caught: a name made just before either stays. One pending name per process at a time: a save in another
+// thread waits here for the first one's name to go.
 class PendingName {
 public:
     // Registers the name before it is made, so that no moment is left uncovered.

@@ -127,7 +127,8 @@ struct Saver {
     rlim_t fileSizeLimit = RLIM_INFINITY;
     bool ignoresFileSizeSignal = true;   // as the program does from its start
     std::string injection = {};          // strace's "-e inject=" for the saving thread; empty: not traced
-    std::vector<long> terminatedIn = {}; // SIGTERM comes while the saving thread waits in one of these calls
+    std::vector<long> terminatedIn = {}; // a signal comes while the saving thread waits in one of these calls
+    int signal = SIGTERM;                // which: any that ends the program by default
     bool swapsInstead = false;           // instead, the fixture's swappedIn takes the file's name meanwhile
     bool swapsTemporaryName = false;     // swappedIn takes the new file's temporary name instead
     bool forgedProc = false;             // /proc/self/fd/* lead to the first decoy, in a mount namespace of its own
@@ -314,6 +315,12 @@ std::string SaveAs(const Saver& saver, const Fixture& fixture)
             return std::string("the child could not take the saver's identity");
         if (saver.ignoresFileSizeSignal)
             std::signal(SIGXFSZ, SIG_IGN);
+        // The signal's default action, as a program started from a terminal has it; no core file of the test's.
+        if (!saver.terminatedIn.empty()) {
+            std::signal(saver.signal, SIG_DFL);
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+        }
         const rlimit limit{saver.fileSizeLimit, saver.fileSizeLimit};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         if (traced) {
@@ -360,7 +367,7 @@ std::string SaveAs(const Saver& saver, const Fixture& fixture)
             else if (saver.intruded)
                 intrusion = OpenTemporaryFilesAs(OtherUser, fixture.folder);
             else
-                ::kill(child, SIGTERM);
+                ::kill(child, saver.signal);
         }
         // The ending child's traced thread waits for strace, which would hold it for the rest of the delay: strace
         // is stopped once the other thread has gone, which it does only as the process ends. A swap's child goes
@@ -512,6 +519,8 @@ std::vector<SaveCase> Cases()
     const std::string renameHeld = StraceList(RenameCalls()) + ":delay_enter=90000000";
     const std::vector<long> renames = Numbers(RenameCalls());
     const Saver terminatedInRename{.injection = renameHeld, .terminatedIn = renames};
+    const Saver quitInRename{.injection = renameHeld, .terminatedIn = renames, .signal = SIGQUIT};
+    const Saver alarmedInRename{.injection = renameHeld, .terminatedIn = renames, .signal = SIGALRM};
     const Saver swappedInRename{.injection = renameHeld, .terminatedIn = renames, .swapsInstead = true};
     const Saver swappedInLookup{.injection = FstatfsCall().name + ":delay_enter=90000000",
                                 .terminatedIn = {FstatfsCall().number},
@@ -554,6 +563,11 @@ std::vector<SaveCase> Cases()
         add("ANewFileTerminatedDuringTheFlush", {Need::Strace}, newFile, terminatedInFlush, Way::Untouched, terminated);
         add("AFileTerminatedDuringTheFlush", {Need::Strace}, ownFile, terminatedInFlush, Way::Untouched, terminated);
         add("AFileTerminatedDuringTheRename", {Need::Strace}, ownFile, terminatedInRename, Way::Untouched, terminated);
+        // A terminal's quit key, or any other signal whose default ends the program, takes the temporary name too.
+        add("AFileQuitDuringTheRename", {Need::Strace}, ownFile, quitInRename, Way::Untouched,
+            std::string("killed: ") + ::strsignal(SIGQUIT));
+        add("AFileAlarmedDuringTheRename", {Need::Strace}, ownFile, alarmedInRename, Way::Untouched,
+            std::string("killed: ") + ::strsignal(SIGALRM));
         // A device node, a pipe or a link another process puts at the name while the rename waits is never
         // replaced: it keeps the name, and the save fails.
         if (filesystem == Filesystem::Ext4) {
