@@ -2,19 +2,9 @@
 
 namespace nomer {
 
-Error CannotCreateFile(const std::string& path, const std::string& reason)
+SaveError::SaveError(Step step, const std::string& path, const std::string& reason)
+    : Error((step == Create ? "Cannot create file \"" : "Cannot write file \"") + path + "\". " + reason)
 {
-    return Error("Cannot create file \"" + path + "\". " + reason);
-}
-
-Error CannotWriteFile(const std::string& path, const std::string& reason)
-{
-    return Error("Cannot write file \"" + path + "\". " + reason);
-}
-
-Error SaveError(SaveStep step, const std::string& path, const std::string& reason)
-{
-    return step == SaveStep::Create ? CannotCreateFile(path, reason) : CannotWriteFile(path, reason);
 }
 
 } // namespace nomer

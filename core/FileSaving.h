@@ -11,28 +11,20 @@ namespace nomer {
 // Writes exactly these bytes to the file at path. A new file appears whole or not at all. An existing file is
 // replaced just as atomically where the replacement can keep all the file was (owner, group, permissions,
 // links, attributes); otherwise it is written in place and keeps them. A symbolic link is written through to
-// the file it names. Throws Error: "Cannot create file "path". reason" when the file can't be created or
-// opened, "Cannot write file "path". reason" when writing, flushing or renaming fails; the path is always the
-// one given. No temporary file is left behind.
+// the file it names. Throws SaveError; the path in its message is always the one given.
+// A temporary name is removed after a failure and, on Linux, before a signal from outside ends the program; one
+// stays only where nothing can remove it (SIGKILL, a power loss, a filesystem turned read-only meanwhile) or
+// where it holds the only copy left of the old file (Windows, when neither file can take the name back).
 void SaveFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
-// The two failures' messages, the same on every platform; reason is the system's text.
-Error CannotCreateFile(const std::string& path, const std::string& reason);
-Error CannotWriteFile(const std::string& path, const std::string& reason);
-
-// The step a save failed in, which picks its message: creating or opening the file (and finding a device, pipe,
-// link or folder put at the name when the new file takes it), or writing, flushing or renaming it.
-enum class SaveStep { Create, Write };
-
-// How a system's saver carries a failure up to its SaveFile: the step, and the system's own code for the
-// reason (errno, a Win32 error code), which only that system can put in words.
-template <typename Code>
-struct SaveFailure {
-    SaveStep step;
-    Code code;
+// Why a save failed, as the user reads it, the same on every system: "Cannot create file "path". reason" where
+// the file can't be created or opened (or a device, pipe, link or folder is found at the name as the new file
+// takes it), "Cannot write file "path". reason" where writing, flushing or renaming fails. The reason is the
+// system's text. Each system's saver carries the step and its own error code up to its SaveFile, which words it.
+class SaveError : public Error {
+public:
+    enum Step { Create, Write };
+    SaveError(Step step, const std::string& path, const std::string& reason);
 };
-
-// The message for a failure in that step.
-Error SaveError(SaveStep step, const std::string& path, const std::string& reason);
 
 } // namespace nomer

@@ -1,6 +1,5 @@
+// TakeIdentity: the owner, group, mode, extended attributes, chattr flags and project ID carried to the new file.
 #include "core/linux/FileIdentity.h"
-
-#include "core/linux/SaveCalls.h"
 
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -138,18 +137,6 @@ bool CopyAttributes(int original, int file)
 }
 
 } // namespace
-
-bool MayReplaceByRename(int folder, const struct stat& existing)
-{
-    if (existing.st_nlink != 1 || FolderKeepsEveryName(folder))
-        return false;
-    struct stat folderStatus = {};
-    if (::fstat(folder, &folderStatus) != 0)
-        return false;
-    // In a sticky folder only the owner of the folder or of the file may replace the file's name.
-    const uid_t user = ::geteuid();
-    return !(folderStatus.st_mode & S_ISVTX) || folderStatus.st_uid == user || existing.st_uid == user;
-}
 
 bool TakeIdentity(int file, int original, const struct stat& identity)
 {

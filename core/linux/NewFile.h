@@ -1,5 +1,7 @@
 #pragma once
 
+// The new file of a save: made unnamed or under a temporary name, written, and given the target's name.
+
 #include "core/linux/FileDescriptor.h"
 #include "core/linux/PendingName.h"
 
@@ -13,11 +15,11 @@
 namespace nomer {
 
 // The new file while it is made: unnamed in the folder where the filesystem allows it (nothing of it can then
-// be left behind), else under a temporary name. Modelled on systemd's open_tmpfile_linkable and link_tmpfile.
-// Answers and fails as SaveCalls.h says.
+// be left behind), else under a temporary name (a PendingName). Modelled on systemd's open_tmpfile_linkable and
+// link_tmpfile. Answers and fails as SaveCalls.h says.
 class NewFile {
 public:
-    // Fails in SaveStep::Create with EPERM where the folder keeps every name and the file could only be made
+    // Fails in SaveError::Create with EPERM where the folder keeps every name and the file could only be made
     // named. The mode is the one it is made with (less the umask); a file that is to take another's identity is
     // made 0600, so that nobody else opens it under its temporary name before it has that identity.
     explicit NewFile(int folder, mode_t mode = 0666);
@@ -32,10 +34,10 @@ public:
 
 private:
     bool LinkNewName(const std::string& name);
+    void RemoveWhatCameOut(const std::string& name);
+    void TakeTemporaryName();
     bool LinkPendingName();
     void ForgetPendingName();
-    void TakeTemporaryName();
-    void RemoveWhatCameOut(const std::string& name);
 
     int folder_;
     FileDescriptor file_;

@@ -15,10 +15,16 @@ namespace nomer {
 
 namespace {
 
-// A failure inside the saver, with Windows' code for the reason; SaveFile words it.
-[[noreturn]] void Fail(SaveStep step, DWORD code)
+// A failure inside the saver: the step, and Windows' code for the reason. It never leaves SaveFile, which
+// words it as a SaveError.
+struct SaveFailure {
+    SaveError::Step step;
+    DWORD code;
+};
+
+[[noreturn]] void Fail(SaveError::Step step, DWORD code)
 {
-    throw SaveFailure<DWORD>{step, code};
+    throw SaveFailure{step, code};
 }
 
 constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -41,7 +47,7 @@ File OpenedFile(const WinFileCalls& calls, HANDLE handle)
 void CloseChecked(File& file)
 {
     if (!file.Close())
-        Fail(SaveStep::Write, GetLastError());
+        Fail(SaveError::Write, GetLastError());
 }
 
 // A name of the saver's own beside the target, removed at the end unless it became the target or may hold the
@@ -133,16 +139,16 @@ void OpenExisting(const WinFileCalls& calls, SaveTarget& target)
     if (!target.file.IsOpen()) {
         if (error == ERROR_FILE_NOT_FOUND && deletable)
             return;
-        Fail(SaveStep::Create, error);
+        Fail(SaveError::Create, error);
     }
     if (calls.getFileType(handle) != FILE_TYPE_DISK)
-        Fail(SaveStep::Create, ERROR_ACCESS_DENIED);
+        Fail(SaveError::Create, ERROR_ACCESS_DENIED);
     BY_HANDLE_FILE_INFORMATION information{};
     if (!calls.getFileInformationByHandle(handle, &information))
-        Fail(SaveStep::Create, GetLastError());
+        Fail(SaveError::Create, GetLastError());
     // Windows refuses to write a read-only file; this says so where the account may write it regardless.
     if ((information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)
-        Fail(SaveStep::Create, ERROR_ACCESS_DENIED);
+        Fail(SaveError::Create, ERROR_ACCESS_DENIED);
     // A replacement would leave the old bytes under every other link, as it would on Linux.
     if (information.nNumberOfLinks > 1 || ReachedThroughLink(calls, handle, target.path))
         target.inPlace = true;
@@ -155,26 +161,26 @@ void WriteChunks(const WinFileCalls& calls, File& file, std::span<const std::uin
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 30));
         DWORD count = 0;
         if (!calls.writeFile(file.Get(), bytes.data() + written, chunk, &count, nullptr))
-            Fail(SaveStep::Write, GetLastError());
+            Fail(SaveError::Write, GetLastError());
         if (count == 0)
-            Fail(SaveStep::Write, ERROR_WRITE_FAULT);
+            Fail(SaveError::Write, ERROR_WRITE_FAULT);
         written += count;
     }
 }
 
-void MoveTo(File& file, std::uint64_t offset)
+void MoveTo(const WinFileCalls& calls, File& file, std::uint64_t offset)
 {
     LARGE_INTEGER position{};
     position.QuadPart = static_cast<LONGLONG>(offset);
-    if (!SetFilePointerEx(file.Get(), position, nullptr, FILE_BEGIN))
-        Fail(SaveStep::Write, GetLastError());
+    if (!calls.setFilePointer(file.Get(), position, nullptr, FILE_BEGIN))
+        Fail(SaveError::Write, GetLastError());
 }
 
 // Cut to the present position and made durable.
 void Finish(const WinFileCalls& calls, File& file)
 {
     if (!calls.setEndOfFile(file.Get()) || !calls.flushFileBuffers(file.Get()))
-        Fail(SaveStep::Write, GetLastError());
+        Fail(SaveError::Write, GetLastError());
     CloseChecked(file);
 }
 
@@ -192,34 +198,34 @@ void WriteWhole(const WinFileCalls& calls, File& file, std::span<const std::uint
 void WriteInPlace(const WinFileCalls& calls, File& file, std::span<const std::uint8_t> bytes)
 {
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.Get(), &size))
-        Fail(SaveStep::Write, GetLastError());
+    if (!calls.getFileSize(file.Get(), &size))
+        Fail(SaveError::Write, GetLastError());
     const auto oldSize = static_cast<std::uint64_t>(size.QuadPart);
     std::span<const std::uint8_t> head = bytes;
     if (bytes.size() > oldSize) {
         try {
             FILE_ALLOCATION_INFO allocation{};
             allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(bytes.size());
-            if (!SetFileInformationByHandle(file.Get(), FileAllocationInfo, &allocation, sizeof allocation) &&
+            if (!calls.setFileInformationByHandle(file.Get(), FileAllocationInfo, &allocation, sizeof allocation) &&
                 GetLastError() == ERROR_DISK_FULL)
-                Fail(SaveStep::Write, ERROR_DISK_FULL);
-            MoveTo(file, oldSize);
+                Fail(SaveError::Write, ERROR_DISK_FULL);
+            MoveTo(calls, file, oldSize);
             WriteChunks(calls, file, bytes.subspan(static_cast<std::size_t>(oldSize)));
             if (!calls.flushFileBuffers(file.Get()))
-                Fail(SaveStep::Write, GetLastError());
-        } catch (const SaveFailure<DWORD>&) {
+                Fail(SaveError::Write, GetLastError());
+        } catch (const SaveFailure&) {
             // Back to the old length: the old bytes were never touched.
             LARGE_INTEGER position{};
             position.QuadPart = static_cast<LONGLONG>(oldSize);
-            if (SetFilePointerEx(file.Get(), position, nullptr, FILE_BEGIN))
+            if (calls.setFilePointer(file.Get(), position, nullptr, FILE_BEGIN))
                 calls.setEndOfFile(file.Get());
             throw;
         }
         head = bytes.first(static_cast<std::size_t>(oldSize));
     }
-    MoveTo(file, 0);
+    MoveTo(calls, file, 0);
     WriteChunks(calls, file, head);
-    MoveTo(file, bytes.size());
+    MoveTo(calls, file, bytes.size());
     Finish(calls, file);
 }
 
@@ -264,7 +270,7 @@ std::wstring UnusedName(const WinFileCalls& calls, std::wstring_view folder)
         if (calls.getFileAttributes(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND)
             return path;
     }
-    Fail(SaveStep::Write, ERROR_FILE_EXISTS);
+    Fail(SaveError::Write, ERROR_FILE_EXISTS);
 }
 
 bool Exists(const WinFileCalls& calls, const std::wstring& path)
@@ -295,8 +301,8 @@ void Replace(const WinFileCalls& calls, const std::wstring& target, OwnName& tem
     const DWORD error = GetLastError();
     if (Exists(calls, target)) {
         if (!Gone(calls, temporary.Path()))
-            Fail(SaveStep::Write, error); // the old file is in place: the new one goes
-        temporary.Keep();                 // the new file took the name after all
+            Fail(SaveError::Write, error); // the old file is in place: the new one goes
+        temporary.Keep();                  // the new file took the name after all
         return;
     }
     // The old file has left the name: the new one goes in, or else the old one comes back.
@@ -307,7 +313,7 @@ void Replace(const WinFileCalls& calls, const std::wstring& target, OwnName& tem
         calls.deleteFile(temporary.Path().c_str());
     else
         backup.Keep();
-    Fail(SaveStep::Write, error);
+    Fail(SaveError::Write, error);
 }
 
 // Resolves the path as Windows does, refusing a name no file can have, and opens the file that has it.
@@ -315,7 +321,7 @@ SaveTarget OpenTarget(const WinFileCalls& calls, const std::wstring& given)
 {
     SavePath resolved = ResolveSavePath(given);
     if (resolved.error != ERROR_SUCCESS)
-        Fail(SaveStep::Create, resolved.error);
+        Fail(SaveError::Create, resolved.error);
     SaveTarget target;
     target.path = std::move(resolved.path);
     OpenExisting(calls, target);
@@ -333,7 +339,7 @@ void Save(const WinFileCalls& calls, const std::wstring& given, std::span<const 
         // A folder that takes no new file still lets an existing one be written where it is.
         if (target.file.IsOpen() && made.error == ERROR_ACCESS_DENIED)
             return WriteInPlace(calls, target.file, bytes);
-        Fail(SaveStep::Create, made.error);
+        Fail(SaveError::Create, made.error);
     }
     OwnName temporary(calls, made.path);
     File file = OpenedFile(calls, made.handle); // closed before its name is removed on a failure
@@ -351,7 +357,7 @@ void Save(const WinFileCalls& calls, const std::wstring& given, std::span<const 
     // A file that appeared at the name meanwhile is replaced like any existing one.
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
         return Replace(calls, target.path, temporary);
-    Fail(SaveStep::Write, error);
+    Fail(SaveError::Write, error);
 }
 
 } // namespace
@@ -360,7 +366,7 @@ void SaveFile(const std::string& path, std::span<const std::uint8_t> bytes, cons
 {
     try {
         Save(calls, Utf16FromUtf8(path), bytes);
-    } catch (const SaveFailure<DWORD>& failure) {
+    } catch (const SaveFailure& failure) {
         throw SaveError(failure.step, path, SystemErrorText(failure.code));
     }
 }

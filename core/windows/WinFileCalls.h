@@ -1,8 +1,8 @@
 #pragma once
 
-// The Win32 file calls the Windows saver makes, gathered in one table. The program uses the real functions;
-// a test swaps one for a stand-in that fails the way Windows documents, which no real disk does on demand.
-// GetFullPathNameW, which only reads the path, is called directly.
+// Every Win32 file call the Windows saver makes, gathered in one table. The program uses the real functions; a
+// test swaps one for a stand-in that fails the way Windows documents, which no real disk does on demand. Only
+// GetFullPathNameW (WinSavePath), which reads no file, is called directly.
 
 #include <windows.h>
 
@@ -16,7 +16,11 @@ namespace nomer {
 struct WinFileCalls {
     std::function<HANDLE(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE)> createFile = CreateFileW;
     std::function<BOOL(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED)> writeFile = WriteFile;
+    std::function<BOOL(HANDLE, LARGE_INTEGER, PLARGE_INTEGER, DWORD)> setFilePointer = SetFilePointerEx;
     std::function<BOOL(HANDLE)> setEndOfFile = SetEndOfFile;
+    std::function<BOOL(HANDLE, PLARGE_INTEGER)> getFileSize = GetFileSizeEx;
+    std::function<BOOL(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD)> setFileInformationByHandle =
+        SetFileInformationByHandle;
     std::function<BOOL(HANDLE)> flushFileBuffers = FlushFileBuffers;
     std::function<BOOL(HANDLE)> closeHandle = CloseHandle;
     std::function<DWORD(HANDLE)> getFileType = GetFileType;

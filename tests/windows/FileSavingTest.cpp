@@ -60,9 +60,15 @@ TEST(SaveFile, WritesNewAndExistingFilesWithExactlyTheBytesAndNothingElseInTheFo
     }
 }
 
-std::string Expected(const nomer::Error& error)
+// The messages as the user reads them, written out here rather than taken from the code under test.
+std::string CannotCreate(const std::string& path, const std::string& reason)
 {
-    return error.what();
+    return "Cannot create file \"" + path + "\". " + reason;
+}
+
+std::string CannotWrite(const std::string& path, const std::string& reason)
+{
+    return "Cannot write file \"" + path + "\". " + reason;
 }
 
 // Saves and returns the error's message, or "" when the save succeeded.
@@ -160,9 +166,9 @@ TEST(SaveFile, WhatCannotBeCreatedOrOpenedIsReportedWithWindowsTextAndLeavesEver
         other.Close();
 
         if (test.code != 0) {
-            EXPECT_EQ(message, Expected(nomer::CannotCreateFile(path, nomer::SystemErrorText(test.code))));
+            EXPECT_EQ(message, CannotCreate(path, nomer::SystemErrorText(test.code)));
         } else {
-            const std::string start = Expected(nomer::CannotCreateFile(path, ""));
+            const std::string start = CannotCreate(path, "");
             EXPECT_EQ(message.substr(0, start.size()), start) << message;
             EXPECT_GT(message.size(), start.size()) << "Windows' own text follows: " << message;
         }
@@ -329,9 +335,7 @@ TEST(SaveFile, EachDocumentedFailureLeavesTheOldOrTheNewBytesUnderTheNameAndNoth
 
         const std::string message = SaveMessage(path, calls);
 
-        EXPECT_EQ(message, test.reported == 0
-                               ? ""
-                               : Expected(nomer::CannotWriteFile(path, nomer::SystemErrorText(test.reported))));
+        EXPECT_EQ(message, test.reported == 0 ? "" : CannotWrite(path, nomer::SystemErrorText(test.reported)));
         if (test.left == Left::Nothing) {
             EXPECT_EQ(Names(folder.Path()), FolderNames{});
         } else {
@@ -350,8 +354,7 @@ TEST(SaveFile, WhenNeitherFileCanTakeTheNameAgainBothAreKept)
     calls.replaceFile = ReplaceFailsAfterTheBackup(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
     calls.moveFile = MoveFails(ERROR_SHARING_VIOLATION, 2);
     const std::string path = Utf8(target);
-    EXPECT_EQ(SaveMessage(path, calls),
-              Expected(nomer::CannotWriteFile(path, nomer::SystemErrorText(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2))));
+    EXPECT_EQ(SaveMessage(path, calls), CannotWrite(path, nomer::SystemErrorText(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)));
     const auto names = Names(folder.Path());
     ASSERT_EQ(names.size(), 2u);
     const auto first = ReadBytes(folder.Path() / *names.begin());
