@@ -60,8 +60,8 @@ bool NewFile::TakeNewName(const std::string& name)
     return true;
 }
 
-// By the descriptor, as for a temporary name. Where only its path in /proc can link it, it goes to a checked
-// temporary name first, so that the target's name never holds anything but this file.
+// By the descriptor, as LinkPendingName links a temporary name. Where only its path in /proc can link it, it
+// goes to a checked temporary name first, so that the target's name never holds anything but this file.
 bool NewFile::LinkNewName(const std::string& name)
 {
     if (::linkat(file_.Get(), "", folder_, name.c_str(), AT_EMPTY_PATH) == 0)
