@@ -1,5 +1,7 @@
 #pragma once
 
+// FileDescriptor: owns one open file descriptor and closes it once.
+
 #include "core/UniqueDescriptor.h"
 
 #include <unistd.h>
@@ -12,7 +14,6 @@ struct DescriptorCloser {
     int Close(int descriptor) const { return ::close(descriptor); }
 };
 
-// Owns one open file descriptor and closes it once.
 using FileDescriptor = UniqueDescriptor<DescriptorCloser>;
 
 } // namespace nomer
