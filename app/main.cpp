@@ -2,14 +2,18 @@
 #include "ui/ErrorBox.h"
 #include "ui/Unit1.h"
 
+#include "core/linux/DeferredSignals.h"
+
 #include <QByteArray>
 #include <QList>
+#include <QSocketNotifier>
 #include <QString>
 #include <QtGlobal>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -66,6 +70,9 @@ int main(int argc, char** argv)
     // A file-size limit then fails the write with "File too large", shown in the error box, instead of
     // killing the program in the middle of a save.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Before Qt starts a thread, so that each inherits it; the signals are taken between events, never within a
+    // save.
+    nomer::DeferredSignals endingSignals;
     const QtMessageHandler usual = qInstallMessageHandler(WhileOpeningTheDisplay);
     TApplication application(argc, argv);
     qInstallMessageHandler(usual);
@@ -74,6 +81,11 @@ int main(int argc, char** argv)
         qt_message_output(message.type,
                           QMessageLogContext(message.file, message.line, message.function, message.category),
                           message.text);
+    std::optional<QSocketNotifier> signalled;
+    if (endingSignals.Descriptor() >= 0) {
+        signalled.emplace(endingSignals.Descriptor(), QSocketNotifier::Read);
+        QObject::connect(&*signalled, &QSocketNotifier::activated, [&endingSignals] { endingSignals.TakeWaiting(); });
+    }
     try {
         TForm1 form;
         form.show();

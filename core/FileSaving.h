@@ -12,9 +12,10 @@ namespace nomer {
 // replaced just as atomically where the replacement can keep all the file was (owner, group, permissions,
 // links, attributes); otherwise it is written in place and keeps them. A symbolic link is written through to
 // the file it names. Throws SaveError; the path in its message is always the one given.
-// A temporary name is removed after a failure and, on Linux, before a signal from outside ends the program; one
-// stays only where nothing can remove it (SIGKILL, a power loss, a filesystem turned read-only meanwhile) or
-// where it holds the only copy left of the old file (Windows, when neither file can take the name back).
+// A temporary name is removed after a failure (on Linux the program holds back signals from outside until a
+// save has ended); one stays only where nothing can remove it (SIGKILL, a power loss, a filesystem turned
+// read-only meanwhile) or where it holds the only copy left of the old file (Windows, when neither file can
+// take the name back).
 void SaveFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // Why a save failed, as the user reads it, the same on every system: "Cannot create file "path". reason" where

@@ -6,6 +6,7 @@
 // with a forged /proc, or are ended by SIGTERM mid-save.
 #include "core/Error.h"
 #include "core/FileSaving.h"
+#include "core/linux/DeferredSignals.h"
 #include "core/linux/FileDescriptor.h"
 
 #include "tests/core/IsolatedChild.h"
@@ -297,6 +298,16 @@ fs::path TemporaryFileIn(const fs::path& folder)
     return folder;
 }
 
+// Whether the signal came to the process and waits, held back.
+bool SignalWaits(pid_t process, int signal)
+{
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("ShdPnd:"))
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0;
+    return false;
+}
+
 std::string SaveAs(const Saver& saver, const Fixture& fixture)
 {
     const bool traced = !saver.injection.empty();
@@ -323,6 +334,8 @@ std::string SaveAs(const Saver& saver, const Fixture& fixture)
         }
         const rlimit limit{saver.fileSizeLimit, saver.fileSizeLimit};
         ::setrlimit(RLIMIT_FSIZE, &limit);
+        // Held back as the program holds them from its start, before any second thread; taken after the save.
+        nomer::DeferredSignals endingSignals;
         if (traced) {
             ::close(go[1]);
             // An idle second thread, as the program has: a signal for the process reaches it through that
@@ -341,6 +354,7 @@ std::string SaveAs(const Saver& saver, const Fixture& fixture)
         } catch (const nomer::Error& error) {
             answer = error.what();
         }
+        endingSignals.TakeWaiting();
         if (saver.ownQueues)
             for (const std::string& queue : Names(fixture.file.parent_path()))
                 answer += "; left the message queue " + queue;
@@ -366,14 +380,12 @@ std::string SaveAs(const Saver& saver, const Fixture& fixture)
                                                                           : fixture.swappedAt);
             else if (saver.intruded)
                 intrusion = OpenTemporaryFilesAs(OtherUser, fixture.folder);
-            else
+            else {
+                // The held call goes on once the signal waits for the save to end.
                 ::kill(child, saver.signal);
+                WaitFor([&] { return SignalWaits(child, saver.signal); });
+            }
         }
-        // The ending child's traced thread waits for strace, which would hold it for the rest of the delay: strace
-        // is stopped once the other thread has gone, which it does only as the process ends. A swap's child goes
-        // on once strace lets its call go.
-        if (!saver.swapsInstead && !saver.intruded)
-            WaitFor([&] { return ProcNumber(child, "status", "Threads:") < 2; });
         tracer->Stop();
     };
     constexpr int TimeLimit = 180; // longer than any delay strace is told to make
@@ -558,15 +570,15 @@ std::vector<SaveCase> Cases()
         add(
             "AFileWithA255ByteName", {},
             [](const fs::path& folder) { return ExistingFile(folder, LongName, 0, 0, 0644); }, root, Way::Replaced);
-        // Ended by a logout's SIGTERM while the new file is flushed or renamed: the old file stays as it was, and
-        // a temporary name (named temporary files, or the moment before the rename) goes with the program.
-        add("ANewFileTerminatedDuringTheFlush", {Need::Strace}, newFile, terminatedInFlush, Way::Untouched, terminated);
-        add("AFileTerminatedDuringTheFlush", {Need::Strace}, ownFile, terminatedInFlush, Way::Untouched, terminated);
-        add("AFileTerminatedDuringTheRename", {Need::Strace}, ownFile, terminatedInRename, Way::Untouched, terminated);
-        // A terminal's quit key, or any other signal whose default ends the program, takes the temporary name too.
-        add("AFileQuitDuringTheRename", {Need::Strace}, ownFile, quitInRename, Way::Untouched,
+        // A logout's SIGTERM while the new file is flushed or renamed waits for the save: the program ends by it
+        // once the file is whole, with no temporary name (named temporary files, or the moment before the rename).
+        add("ANewFileTerminatedDuringTheFlush", {Need::Strace}, newFile, terminatedInFlush, Way::Created, terminated);
+        add("AFileTerminatedDuringTheFlush", {Need::Strace}, ownFile, terminatedInFlush, Way::Replaced, terminated);
+        add("AFileTerminatedDuringTheRename", {Need::Strace}, ownFile, terminatedInRename, Way::Replaced, terminated);
+        // So does a terminal's quit key, or any other signal whose default ends the program.
+        add("AFileQuitDuringTheRename", {Need::Strace}, ownFile, quitInRename, Way::Replaced,
             std::string("killed: ") + ::strsignal(SIGQUIT));
-        add("AFileAlarmedDuringTheRename", {Need::Strace}, ownFile, alarmedInRename, Way::Untouched,
+        add("AFileAlarmedDuringTheRename", {Need::Strace}, ownFile, alarmedInRename, Way::Replaced,
             std::string("killed: ") + ::strsignal(SIGALRM));
         // A device node, a pipe or a link another process puts at the name while the rename waits is never
         // replaced: it keeps the name, and the save fails.

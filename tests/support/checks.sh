@@ -3,6 +3,7 @@
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 pass() { echo "ok: $*"; }
+skip() { echo "SKIP: $*"; exit 77; }
 
 # contains GREP_ARGUMENTS...: a line of standard input matches. All of the input is read: `grep -q` stops at the
 # first match, and under pipefail the writer's SIGPIPE then fails the pipeline, found or not.
