@@ -2,7 +2,7 @@
 #include "ui/ErrorBox.h"
 #include "ui/Unit1.h"
 
-#include "core/linux/DeferredSignals.h"
+#include "core/DeferredSignals.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,9 @@
-#include "core/linux/DeferredSignals.h"
+#include "core/DeferredSignals.h"
+
+#include "core/linux/FileDescriptor.h"
 
 #include <pthread.h>
+#include <signal.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -31,7 +34,12 @@ extern "C" void ReleaseInChild()
 
 } // namespace
 
-DeferredSignals::DeferredSignals()
+struct DeferredSignals::Hold {
+    sigset_t previous;
+    FileDescriptor waiting;
+};
+
+DeferredSignals::DeferredSignals() : hold_(std::make_unique<Hold>())
 {
     ::pthread_atfork(nullptr, nullptr, ReleaseInChild);
     sigset_t held = EndingSignals();
@@ -41,23 +49,28 @@ DeferredSignals::DeferredSignals()
             action.sa_handler == SIG_IGN)
             ::sigdelset(&held, signal);
     }
-    waiting_.Reset(::signalfd(-1, &held, SFD_NONBLOCK | SFD_CLOEXEC));
+    hold_->waiting.Reset(::signalfd(-1, &held, SFD_NONBLOCK | SFD_CLOEXEC));
     // Without the descriptor nothing would take them: nothing is held then.
-    if (!waiting_.IsOpen())
+    if (!hold_->waiting.IsOpen())
         ::sigemptyset(&held);
-    ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
+    ::pthread_sigmask(SIG_BLOCK, &held, &hold_->previous);
+}
+
+int DeferredSignals::Descriptor() const
+{
+    return hold_->waiting.Get();
 }
 
 DeferredSignals::~DeferredSignals()
 {
-    waiting_.Reset();
-    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    hold_->waiting.Reset();
+    ::pthread_sigmask(SIG_SETMASK, &hold_->previous, nullptr);
 }
 
 void DeferredSignals::TakeWaiting() noexcept
 {
     signalfd_siginfo taken = {};
-    while (::read(waiting_.Get(), &taken, sizeof taken) == static_cast<ssize_t>(sizeof taken)) {
+    while (::read(hold_->waiting.Get(), &taken, sizeof taken) == static_cast<ssize_t>(sizeof taken)) {
         sigset_t one;
         ::sigemptyset(&one);
         ::sigaddset(&one, static_cast<int>(taken.ssi_signo));

@@ -4,9 +4,9 @@
 // attributes, flags, and whether it is the same file or a new one) and that the folder holds nothing else.
 // Some run with the kernel's link and file protections on, under strace (a system call held up or refused),
 // with a forged /proc, or are ended by SIGTERM mid-save.
+#include "core/DeferredSignals.h"
 #include "core/Error.h"
 #include "core/FileSaving.h"
-#include "core/linux/DeferredSignals.h"
 #include "core/linux/FileDescriptor.h"
 
 #include "tests/core/IsolatedChild.h"

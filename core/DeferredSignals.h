@@ -1,8 +1,6 @@
 #pragma once
 
-#include "core/linux/FileDescriptor.h"
-
-#include <signal.h>
+#include <memory>
 
 namespace nomer {
 
@@ -12,7 +10,7 @@ namespace nomer {
 // does what it would have done. One mechanism for every such signal and every thread: made first in main, before
 // any thread starts, since threads inherit what is held back. Only SIGKILL and a power loss still end a save
 // half way. A signal the program ignores when this is made stays ignored; a process the program forks starts
-// without the hold. One per process.
+// without the hold. One per process. Linux supplies it; Windows has no such signals.
 class DeferredSignals {
 public:
     DeferredSignals();
@@ -23,14 +21,14 @@ public:
 
     // Readable while a held signal waits, for the event loop to watch; -1 where the system offers no such
     // descriptor, and then nothing is held.
-    int Descriptor() const { return waiting_.Get(); }
+    int Descriptor() const;
     // Takes every signal that waits, each as it would have been taken without the hold: its default action
     // ends the program by that very signal; a handler the program has since installed runs.
     void TakeWaiting() noexcept;
 
 private:
-    sigset_t previous_;
-    FileDescriptor waiting_;
+    struct Hold;
+    std::unique_ptr<Hold> hold_;
 };
 
 } // namespace nomer
