@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <utility>
 
 namespace {
@@ -30,7 +31,8 @@ std::string DialogErrorText(DWORD code)
 {
     switch (code) {
     case FNERR_BUFFERTOOSMALL:
-        return "Cannot take the file name from the save dialog. The name is longer than 32767 characters";
+        return "Cannot take the file name from the save dialog. The name is longer than " +
+               std::to_string(FileBufferLength - 1) + " characters";
     case FNERR_INVALIDFILENAME:
         return "Cannot show the save dialog. The file name is invalid";
     case CDERR_DIALOGFAILURE:
