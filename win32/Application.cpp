@@ -6,15 +6,15 @@
 #include <commctrl.h>
 
 #include <exception>
-#include <utility>
 
-int RunApplication(HINSTANCE instance, int show, nomer::SerialSource source)
+int RunApplication(HINSTANCE instance, int show, const FormSetup& setup)
 {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     try {
         TForm1 form(instance);
-        form.SetSerialSource(std::move(source));
+        if (setup)
+            setup(form);
         form.Show(show);
         MSG message{};
         while (GetMessageW(&message, nullptr, 0, 0) > 0) {

@@ -2,7 +2,8 @@
 
 // The plumbing every window of the program shares, on the model of the Win32 samples' BaseWindow template:
 // the window class registered from the derived class's description, the static window procedure that finds
-// the C++ object behind a handle, and the barrier that keeps C++ exceptions out of user32's frames.
+// the C++ object behind a handle, the barrier that keeps C++ exceptions out of user32's frames, and the
+// ownership of the window: it goes with its object, also with one whose constructor threw after Create.
 //
 // Derived supplies:
 //   static constexpr const wchar_t* ClassName;
@@ -23,13 +24,27 @@ public:
     BaseWindow(const BaseWindow&) = delete;
     BaseWindow& operator=(const BaseWindow&) = delete;
 
-    // Set from WM_NCCREATE on, null again after WM_NCDESTROY.
+    // Set from WM_NCCREATE on, null again after WM_NCDESTROY or Destroy.
     HWND Handle = nullptr;
 
 protected:
     BaseWindow() = default;
-    // The derived class destroys its window in its own destructor: its messages need the whole object.
-    ~BaseWindow() = default;
+    // The window goes with its object at the latest.
+    ~BaseWindow() { Destroy(); }
+
+    // Destroys the window, taken from this object first: its last messages, WM_DESTROY among them, get the
+    // default handling, so a window destroyed for its object ends nothing of its own (the form's loop). Only a
+    // window the user closes while its object lives has its WM_DESTROY handled. A derived class whose handlers
+    // use its members calls this while they are whole: in its destructor, and in its constructor when that
+    // fails after Create. Child windows go with it, told by their own objects.
+    void Destroy() noexcept
+    {
+        if (Handle == nullptr)
+            return;
+        SetWindowLongPtrW(Handle, GWLP_USERDATA, 0);
+        DestroyWindow(Handle);
+        Handle = nullptr;
+    }
 
     // Registers the class on first use (a later registration finds it there) and creates the window with this
     // object behind it, at bounds in device pixels (in the parent's client area for a child).

@@ -44,6 +44,25 @@ TForm1::TForm1(HINSTANCE instance)
     // Created hidden; the message loop's Show makes it visible after FormCreate.
     const nomer::Bounds& form = nomer::Form::Window.bounds;
     Create(instance, nomer::Utf16FromUtf8(nomer::Form::Window.caption).c_str(), WS_OVERLAPPEDWINDOW, form);
+    try {
+        MakeControls(instance);
+        FormCreate();
+    } catch (...) {
+        // A form that could not be made leaves no window behind, and ends no message loop: the error box that
+        // says why has one of its own.
+        Destroy();
+        throw;
+    }
+}
+
+TForm1::~TForm1()
+{
+    Destroy(); // while the members the handlers use are whole
+}
+
+void TForm1::MakeControls(HINSTANCE instance)
+{
+    const nomer::Bounds& form = nomer::Form::Window.bounds;
     // The form is laid out at 96 pixels per inch and scaled to the screen it starts on (at 96, where it is).
     dpi_ = PixelsPerInch(Handle);
     if (dpi_ != nomer::DesignPixelsPerInch)
@@ -68,13 +87,6 @@ TForm1::TForm1(HINSTANCE instance)
     Button2 = createButton(nomer::Form::Button2, Button2Id);
     for (const auto& [control, child] : Controls())
         SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(formFont_.get()), FALSE);
-    FormCreate();
-}
-
-TForm1::~TForm1()
-{
-    if (Handle != nullptr)
-        DestroyWindow(Handle);
 }
 
 int TForm1::Scaled(int designPixels) const
@@ -232,6 +244,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         RestoreFocus();
         return 0;
     case WM_DESTROY:
+        // Only when the user closes the form (BaseWindow::Destroy takes the window from the object first).
         PostQuitMessage(0);
         return 0;
     default:

@@ -37,6 +37,8 @@ public:
     bool HandleKey(const MSG& message);
 
 private:
+    // The form at the screen's density, the picture and the buttons, created in tab order, with the form's font.
+    void MakeControls(HINSTANCE instance);
     void FormCreate();
     void Button1Click();
     void Button2Click();

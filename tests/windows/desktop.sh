@@ -21,8 +21,8 @@ form_at() {
 }
 trap 'cleanup; wine_cleanup' EXIT
 
-# probe NAME [resize]: one value the probe reports from inside Wine.
-probe() { "$WINE" "$PROBE" ${2:-} 2>/dev/null | tr -d '\r' | sed -n "s/^$1=//p"; }
+# probe NAME [resize]: one value the probe reports from inside Wine (it ends with 1 when it finds no form).
+probe() { { "$WINE" "$PROBE" ${2:-} 2>/dev/null || true; } | tr -d '\r' | sed -n "s/^$1=//p"; }
 probe_is() { [ "$(probe "$1")" = "$2" ]; }
 # unix_to_windows PATH: the same file as Wine's drive Z: names it.
 unix_to_windows() { echo "Z:${1//\//\\}"; }
@@ -33,9 +33,9 @@ start_desktop() {
   start_openbox
 }
 
-# start_nomer: the program in the scratch folder; sets PROGRAM_PID and WINDOW.
+# start_nomer [ARGUMENT...]: the program in the scratch folder; sets PROGRAM_PID and WINDOW (its first window).
 start_nomer() {
-  (cd "$SCRATCH/work" && exec "$WINE" "$NOMER") >"$SCRATCH/program.log" 2>&1 &
+  (cd "$SCRATCH/work" && exec "$WINE" "$NOMER" "$@") >"$SCRATCH/program.log" 2>&1 &
   PROGRAM_PID=$!
   wait_until 60 main_window_shown || fail "the program showed no window: $(cat "$SCRATCH/program.log")"
 }

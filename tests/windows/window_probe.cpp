@@ -165,12 +165,27 @@ HeardEvents PressAndListen(HWND form, int presses)
     Listening() = nullptr;
     return events;
 }
+
+// The title and text of each visible message box owned by owner (null: one with no owner, as the box of a form
+// that could not be made). A message box is a dialog of the system class "#32770"; its text is control 0xFFFF.
+void PrintBoxes(HWND owner)
+{
+    for (HWND box = FindWindowW(L"#32770", nullptr); box != nullptr;
+         box = FindWindowExW(nullptr, box, L"#32770", nullptr))
+        if (GetWindow(box, GW_OWNER) == owner && IsWindowVisible(box)) {
+            std::printf("box_title=%s\n", TextOf(box).c_str());
+            std::printf("box_text=%s\n", TextOf(GetDlgItem(box, 0xFFFF)).c_str());
+        }
+}
+
 int main(int argumentCount, char** arguments)
 {
     SeeWindowsUnscaled();
+    // The form by its class, hidden or shown.
     const HWND form = FindWindowW(L"TForm1", nullptr);
     if (form == nullptr) {
         std::printf("window=none\n");
+        PrintBoxes(nullptr);
         return 1;
     }
     if (argumentCount == 3 && std::strcmp(arguments[1], "presses") == 0) {
@@ -213,12 +228,6 @@ int main(int argumentCount, char** arguments)
     GetGUIThreadInfo(GetWindowThreadProcessId(form, nullptr), &thread);
     std::printf("focus_id=%d\n", thread.hwndFocus != nullptr ? GetDlgCtrlID(thread.hwndFocus) : 0);
 
-    // A message box is a dialog of the system class "#32770" owned by the window; its text is control 0xFFFF.
-    for (HWND box = FindWindowW(L"#32770", nullptr); box != nullptr;
-         box = FindWindowExW(nullptr, box, L"#32770", nullptr))
-        if (GetWindow(box, GW_OWNER) == form && IsWindowVisible(box)) {
-            std::printf("box_title=%s\n", TextOf(box).c_str());
-            std::printf("box_text=%s\n", TextOf(GetDlgItem(box, 0xFFFF)).c_str());
-        }
+    PrintBoxes(form);
     return 0;
 }
