@@ -3,7 +3,7 @@
 // temporary files). Each case checks the bytes on disk, what the file is afterwards (owner, group, mode, links,
 // attributes, flags, and whether it is the same file or a new one) and that the folder holds nothing else.
 // Some run with the kernel's link and file protections on, under strace (a system call held up or refused),
-// with a forged /proc, or are ended by SIGTERM mid-save.
+// with a forged /proc, or get a signal mid-save, which waits for the save to end.
 #include "core/DeferredSignals.h"
 #include "core/Error.h"
 #include "core/FileSaving.h"
