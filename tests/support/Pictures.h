@@ -39,6 +39,9 @@ int DesignedTextWidth(std::string_view text, double pixelRatio = 1.0);
 // per designed pixel for the glyphs' outlines). Otherwise what differs.
 std::string DesignedLayoutFault(const NumberPicture& picture, std::string_view text, double pixelRatio = 1.0);
 
+// The face the committed reference pictures were drawn with (tests/reference/README.md).
+inline constexpr char ReferenceFace[] = "Liberation Sans";
+
 // Empty when the picture is the reference picture but for the anti-aliased edges of glyphs a Liberation Sans or
 // FreeType of another release renders a little differently. Otherwise what differs. The ink of a pixel is how far
 // its green lies from the fill's toward the number's; the two may differ by more than a quarter in at most 2% of
