@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -40,6 +41,23 @@ struct PatternDeleter {
 struct ObjectSetDeleter {
     void operator()(FcObjectSet* objects) const { FcObjectSetDestroy(objects); }
 };
+
+// What body answers of the number's font in a child whose fontconfig knows only the fonts in folder/fonts, with
+// the given rules: a child, whose fontconfig reads its file anew (the test's own may have been set up already).
+std::string WithOnlyTheFontsIn(const nomer::test::ScratchFolder& folder, const std::string& rules,
+                               const std::function<std::string(nomer::NumberFont&)>& body)
+{
+    nomer::test::WriteTextFile(folder / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>" +
+                                                          (folder / "fonts").string() + "</dir><cachedir>" +
+                                                          (folder / "cache").string() + "</cachedir>" + rules +
+                                                          "</fontconfig>\n");
+    return RunInChild([&] {
+        setenv("FONTCONFIG_FILE", (folder / "fonts.conf").c_str(), 1);
+        FcInitReinitialize();
+        nomer::NumberFont font;
+        return body(font);
+    });
+}
 
 struct Face {
     std::string family;
@@ -82,19 +100,13 @@ TEST(NumberFont, EachFaceFontconfigGivesForArialHasArialsMetrics)
         nomer::test::ScratchFolder folder;
         std::filesystem::create_directories(folder / "fonts");
         std::filesystem::create_symlink(face.file, folder / "fonts" / std::filesystem::path(face.file).filename());
-        nomer::test::WriteTextFile(folder / "fonts.conf",
-                                   "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + (folder / "fonts").string() +
-                                       "</dir><cachedir>" + (folder / "cache").string() +
-                                       "</cachedir><include ignore_missing=\"yes\">/etc/fonts/conf.d</include>"
-                                       "</fontconfig>\n");
-        const std::string answer = RunInChild([&] {
-            setenv("FONTCONFIG_FILE", (folder / "fonts.conf").c_str(), 1);
-            FcInitReinitialize();
-            nomer::NumberFont font;
-            return font.Family() + ": em " + std::to_string(font.EmPixels()) + ", ascent " +
-                   std::to_string(font.Ascent()) + ", descent " + std::to_string(font.Descent()) + ", '0' " +
-                   std::to_string(font.GlyphFor('0').advance) + ", 'B' " + std::to_string(font.GlyphFor('B').advance);
-        });
+        const std::string answer = WithOnlyTheFontsIn(
+            folder, "<include ignore_missing=\"yes\">/etc/fonts/conf.d</include>", [](nomer::NumberFont& font) {
+                return font.Family() + ": em " + std::to_string(font.EmPixels()) + ", ascent " +
+                       std::to_string(font.Ascent()) + ", descent " + std::to_string(font.Descent()) + ", '0' " +
+                       std::to_string(font.GlyphFor('0').advance) + ", 'B' " +
+                       std::to_string(font.GlyphFor('B').advance);
+            });
         EXPECT_EQ(answer, face.family + ": em 64, ascent 58, descent 14, '0' 36, 'B' 46");
     }
 }
@@ -150,18 +162,10 @@ TEST(NumberFont, ABitmapFaceGivenForArialIsDrawnBitForBitAndAHugeGlyphIsRefused)
 {
     nomer::test::ScratchFolder folder;
     nomer::test::WriteTextFile(folder / "fonts/bitmap.bdf", BitmapFace());
-    nomer::test::WriteTextFile(
-        folder / "fonts.conf",
-        "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + (folder / "fonts").string() + "</dir><cachedir>" +
-            (folder / "cache").string() +
-            "</cachedir><match target=\"pattern\"><test name=\"family\"><string>Arial</string></test>"
-            "<edit name=\"family\" mode=\"assign\" binding=\"strong\"><string>Bitmap Test</string></edit></match>"
-            "</fontconfig>\n");
-    // In a child, whose fontconfig reads the file anew: the test's own may have been set up already.
-    const std::string answer = RunInChild([&] {
-        setenv("FONTCONFIG_FILE", (folder / "fonts.conf").c_str(), 1);
-        FcInitReinitialize();
-        nomer::NumberFont font;
+    const std::string rules =
+        "<match target=\"pattern\"><test name=\"family\"><string>Arial</string></test>"
+        "<edit name=\"family\" mode=\"assign\" binding=\"strong\"><string>Bitmap Test</string></edit></match>";
+    const std::string answer = WithOnlyTheFontsIn(folder, rules, [](nomer::NumberFont& font) {
         if (font.Family() != "Bitmap Test")
             return "the face is " + font.Family();
         for (const char character : std::string("0123456789ABCDE")) {
