@@ -1,8 +1,9 @@
 #pragma once
 
 // The form as designed: the window's and its controls' bounds, captions and font, the picture's colours, the
-// margins and the save dialog's settings. Lengths are pixels at 96 pixels per inch. Both windows, the tests and
-// the benchmarks read them from here; the scripts read them through "render_number --form".
+// margins, the save dialog's settings and the JPEG's quality. Lengths are pixels at 96 pixels per inch. Both
+// windows and the benchmarks read them from here; the tests check what the program shows and writes against
+// the same numbers written out in the tests themselves, so a wrong constant here fails them.
 
 #include <cmath>
 #include <cstdint>
@@ -76,5 +77,9 @@ inline constexpr char SaveFilterName[] = "JPG";
 inline constexpr char SaveFilterPattern[] = "*.jpg";
 inline constexpr char SaveDefaultExt[] = "jpg";
 inline constexpr char SaveFileName[] = "NOMER_C.JPG";
+
+// The saved picture's compression quality, as libjpeg's jpeg_set_quality takes it: 100 makes every entry of both
+// quantisation tables 1. The other settings (floating-point DCT, libjpeg's defaults) are the encoder's code.
+inline constexpr int JpegQuality = 100;
 
 } // namespace nomer

@@ -104,7 +104,7 @@ int Compress(jpeg_compress_struct& info, ErrorManager& errors, Destination& dest
     info.input_components = 3;
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
+    jpeg_set_quality(&info, JpegQuality, TRUE);
     info.dct_method = JDCT_FLOAT;
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height)

@@ -28,13 +28,17 @@ testing::AssertionResult Installed(const std::string& tool)
     return testing::AssertionFailure() << tool << " is missing: install the package libjpeg-turbo-progs";
 }
 
-// What libjpeg's own command-line encoder writes for the same pixels with the same settings.
+// The designed settings, written out here rather than read from the encoder: quality 100 (all-ones tables),
+// the floating-point DCT, libjpeg's defaults otherwise.
+constexpr char DesignedSettings[] = "-quality 100 -dct float";
+
+// What libjpeg's own command-line encoder writes for the same pixels with the designed settings.
 std::vector<std::uint8_t> ReferenceEncoding(const NumberPicture& picture)
 {
     ScratchFolder folder;
     WritePpm(folder / "in.ppm", picture);
-    const std::string command = "cjpeg -quality 100 -dct float -outfile '" + (folder / "out.jpg").string() + "' '" +
-                                (folder / "in.ppm").string() + "'";
+    const std::string command = std::string("cjpeg ") + DesignedSettings + " -outfile '" +
+                                (folder / "out.jpg").string() + "' '" + (folder / "in.ppm").string() + "'";
     EXPECT_EQ(RunCommand(command), 0);
     return ReadBytes(folder / "out.jpg");
 }
@@ -81,7 +85,7 @@ TEST(EncodeJpeg, EqualsLibjpegsOwnEncoderByteForByte)
     for (const auto& [width, height] : {std::pair{1, 1}, {17, 3}, {770, 178}}) {
         NumberPicture picture(width, height);
         nomer::FillPicture(picture);
-        picture.FillRectangle(0, 0, width / 2, height / 2, nomer::NumberColor);
+        picture.FillRectangle(0, 0, width / 2, height / 2, DesignedNumberColor);
         EXPECT_EQ(nomer::EncodeJpeg(picture), ReferenceEncoding(picture)) << width << "x" << height;
     }
 }
@@ -156,15 +160,15 @@ TEST(EncodeJpeg, DecodesToThePictureTheRightWayUp)
     int worst = 0;
     for (int y = 0; y < DesignedPictureHeight; ++y)
         for (int x = 0; x < DesignedPictureWidth; ++x)
-            worst = std::max(worst, Distance(decodedBlank.Pixel(x, y), nomer::FillColor));
+            worst = std::max(worst, Distance(decodedBlank.Pixel(x, y), DesignedFillColor));
     EXPECT_LE(worst, 2);
 
-    picture.FillRectangle(0, 0, DesignedPictureWidth, 16, nomer::NumberColor); // a navy band along the top only
+    picture.FillRectangle(0, 0, DesignedPictureWidth, 16, DesignedNumberColor); // a navy band along the top only
     const NumberPicture banded = Decoded(nomer::EncodeJpeg(picture));
     ASSERT_EQ(banded.Width(), DesignedPictureWidth);
     ASSERT_EQ(banded.Height(), DesignedPictureHeight);
-    EXPECT_LE(Distance(banded.Pixel(100, 0), nomer::NumberColor), 2);
-    EXPECT_LE(Distance(banded.Pixel(100, 88), nomer::FillColor), 2);
+    EXPECT_LE(Distance(banded.Pixel(100, 0), DesignedNumberColor), 2);
+    EXPECT_LE(Distance(banded.Pixel(100, 88), DesignedFillColor), 2);
 }
 
 TEST(EncodeJpeg, AnEmptyPictureGivesAnEmptyStream)

@@ -7,14 +7,17 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <tuple>
 
 namespace {
 
 using nomer::Color;
-using nomer::FillColor;
-using nomer::NumberColor;
 using nomer::NumberPicture;
+// What the picture should look like, written out in the tests rather than read from the core.
+using nomer::test::DesignedFillColor;
+using nomer::test::DesignedNumberColor;
+using nomer::test::DesignedNumberTop;
 
 constexpr Color White{255, 255, 255};
 
@@ -43,8 +46,11 @@ Box BoundsOf(const NumberPicture& picture, Keep keep)
     return box;
 }
 
+using nomer::test::DesignedLayoutFault;
 using nomer::test::DesignedPictureHeight;
 using nomer::test::DesignedPictureWidth;
+using nomer::test::DesignedTextWidth;
+using nomer::test::ReferencePicture;
 using nomer::test::SamePixels;
 
 class NumberPictureTest : public ::testing::Test {
@@ -60,7 +66,8 @@ TEST_F(NumberPictureTest, FillPaintsEveryPixel)
 {
     NumberPicture picture(DesignedPictureWidth, DesignedPictureHeight);
     nomer::FillPicture(picture);
-    EXPECT_TRUE(BoundsOf(picture, [](Color c) { return c != FillColor; }).Empty());
+    EXPECT_TRUE(BoundsOf(picture, [](Color c) { return c != DesignedFillColor; }).Empty());
+    EXPECT_EQ(DesignedLayoutFault(picture, ""), "");
 }
 
 TEST_F(NumberPictureTest, TheFontIsArialBoldAt48PointsOrItsMetricTwin)
@@ -92,21 +99,35 @@ TEST_F(NumberPictureTest, CellsAreCentredByMeasuredWidthAtAFixedTopWithInkOnlyIn
         nomer::DrawNumber(picture, *font_, text);
 
         const Box cells = BoundsOf(picture, [](Color c) { return c != White; });
-        EXPECT_EQ(cells.top, nomer::NumberTop);
+        EXPECT_EQ(cells.top, DesignedNumberTop);
+        EXPECT_EQ(cells.bottom - cells.top, 58 + 14) << "Arial's ascent and descent at a 64-pixel em";
         EXPECT_EQ(cells.bottom - cells.top, font_->CellHeight());
+        EXPECT_EQ(cells.right - cells.left, DesignedTextWidth(text));
         EXPECT_EQ(cells.right - cells.left, font_->TextWidth(text));
+        EXPECT_EQ(cells.left, (DesignedPictureWidth - DesignedTextWidth(text)) / 2);
         EXPECT_LE(std::abs(cells.left - (DesignedPictureWidth - cells.right)), 1) << "left and right margins";
 
-        const Box ink = BoundsOf(picture, [](Color c) { return c != White && c != FillColor; });
+        const Box ink = BoundsOf(picture, [](Color c) { return c != White && c != DesignedFillColor; });
         ASSERT_FALSE(ink.Empty());
         EXPECT_TRUE(cells.Contains(ink));
-        EXPECT_FALSE(BoundsOf(picture, [](Color c) { return c == NumberColor; }).Empty()) << "solid navy stems";
+        EXPECT_FALSE(BoundsOf(picture, [](Color c) { return c == DesignedNumberColor; }).Empty()) << "solid navy stems";
         // Anti-aliased edges lie between the two colours; nothing else appears.
         EXPECT_TRUE(BoundsOf(picture, [](Color c) {
-                        return c != White && (c.red > FillColor.red || c.green > FillColor.green ||
-                                              c.blue < NumberColor.blue || c.red > c.green);
+                        return c != White && (c.red > DesignedFillColor.red || c.green > DesignedFillColor.green ||
+                                              c.blue < DesignedNumberColor.blue || c.red > c.green);
                     }).Empty());
     }
+}
+
+// The picture as the window draws it, at the designed density and at twice it, against the design: its size,
+// its two colours, the cells centred NumberTop down and the figures' ink on the baseline, a figure's height tall.
+TEST_F(NumberPictureTest, TheDrawnNumberHasTheDesignedLayout)
+{
+    for (const double ratio : {1.0, 2.0})
+        for (const char* text : {"", "88888888", "11111111", "BBBBBBBB", "0001FFFF", "E82C3301", "ABCDEF01"}) {
+            SCOPED_TRACE(std::string(*text != '\0' ? text : "blank") + " at " + std::to_string(ratio));
+            EXPECT_EQ(DesignedLayoutFault(ReferencePicture(text, ratio), text, ratio), "");
+        }
 }
 
 TEST_F(NumberPictureTest, WideLettersAndDigitsBothGetEqualMargins)
@@ -154,8 +175,8 @@ TEST_F(NumberPictureTest, TextWiderThanThePictureIsClippedAtEveryEdge)
         nomer::DrawNumber(picture, *font_, "BBBBBBBB");
         // The cells as laid out, clipped to the picture: opaque inside, and not a pixel written outside.
         const int textWidth = font_->TextWidth("BBBBBBBB");
-        const Box laidOut{(width - textWidth) / 2, nomer::NumberTop, (width - textWidth) / 2 + textWidth,
-                          nomer::NumberTop + font_->CellHeight()};
+        const Box laidOut{(width - textWidth) / 2, DesignedNumberTop, (width - textWidth) / 2 + textWidth,
+                          DesignedNumberTop + font_->CellHeight()};
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 const bool inside = x >= laidOut.left && x < laidOut.right && y >= laidOut.top && y < laidOut.bottom;
@@ -166,7 +187,7 @@ TEST_F(NumberPictureTest, TextWiderThanThePictureIsClippedAtEveryEdge)
             const Box cells = BoundsOf(picture, [](Color c) { return c != White; });
             EXPECT_EQ(cells.left, 0);
             EXPECT_EQ(cells.right, width);
-            EXPECT_FALSE(BoundsOf(picture, [](Color c) { return c == NumberColor; }).Empty());
+            EXPECT_FALSE(BoundsOf(picture, [](Color c) { return c == DesignedNumberColor; }).Empty());
         }
     }
 }

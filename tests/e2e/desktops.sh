@@ -66,7 +66,7 @@ while IFS='|' read -r name manager scale; do
   xdotool type --delay 30 NOMER
   close_dialog Return
   wait_for_file "$SCRATCH/work/NOMER.jpg" || fail "$name: nothing was saved"
-  cjpeg -quality 100 -dct float -outfile "$SCRATCH/reference.jpg" "$SCRATCH/number.ppm"
+  reference_jpeg "$SCRATCH/number.ppm" "$SCRATCH/reference.jpg"
   cmp "$SCRATCH/work/NOMER.jpg" "$SCRATCH/reference.jpg" || fail "$name: the saved file is not the reference encoding"
   pass "$name: Tab, Return, a name and Return save the picture"
 

@@ -16,12 +16,13 @@ serial=$(expected_serial)
 click "$BUTTON1_X" "$BUTTON1_Y"
 picture_size="$((PICTURE_WIDTH * SCALE)) x $((PICTURE_HEIGHT * SCALE))"
 wait_for_picture "$SCRATCH/number.ppm" || fail "the picture does not show $serial drawn at $picture_size"
+problem=$(designed_picture "$SCRATCH/picture.png" "$serial" 2) || fail "the picture is not as designed: $problem"
 pass "the number is drawn in device pixels, $picture_size with a 128-pixel em"
 
 save_as NOMER
 wait_for_file "$SCRATCH/work/NOMER.jpg" || fail "nothing was saved"
 [ "$(identify -format '%w x %h' "$SCRATCH/work/NOMER.jpg")" = "$picture_size" ] ||
   fail "the saved picture is not $picture_size"
-cjpeg -quality 100 -dct float -outfile "$SCRATCH/reference.jpg" "$SCRATCH/number.ppm"
+reference_jpeg "$SCRATCH/number.ppm" "$SCRATCH/reference.jpg"
 cmp "$SCRATCH/work/NOMER.jpg" "$SCRATCH/reference.jpg" || fail "the saved file is not the reference encoding"
 pass "the saved JPEG is 770 x 178"

@@ -1,6 +1,7 @@
 # Shared by the end-to-end tests: a private Xvfb server, the program started as a user starts it, screenshots,
 # the save dialog, and the number the program should show; each job in a file of its own beside this one.
-# Usage from a test: source lib.sh PROGRAM RENDER_NUMBER
+# Usage from a test: source lib.sh PROGRAM RENDER_NUMBER (the core's drawing of a number, which the screen and
+# the saved file must show exactly; the form's numbers and the picture's design are written out below).
 set -euo pipefail
 
 NOMER=$1
@@ -31,6 +32,26 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The form's numbers (client size, picture bounds, button middles, colours, captions) as the core describes the
-# form; a script without the reference renderer reads them from its own platform's tool.
-[ ! -x "$RENDER_NUMBER" ] || eval "$("$RENDER_NUMBER" --form)"
+# The form as designed, in pixels at 96 pixels per inch, written out here rather than read from the program, so
+# that a wrong constant in it fails the tests: the client area once fitted (8 pixels beyond the second button),
+# the picture's bounds, the buttons' middles (where a click lands), the colours, the reserve below the screen's
+# middle when centring, the captions and the suggested file name.
+CLIENT_WIDTH=401 CLIENT_HEIGHT=169
+PICTURE_LEFT=8 PICTURE_TOP=8 PICTURE_WIDTH=385 PICTURE_HEIGHT=89
+BUTTON1_X=200 BUTTON1_Y=116 BUTTON2_X=200 BUTTON2_Y=148
+FILL_COLOR=48,128,255 FILL_COLOR_HEX=3080FF NUMBER_COLOR=0,0,128 NUMBER_COLOR_HEX=000080
+VERTICAL_RESERVE=28
+FORM_CAPTION='ОПРЕДЕЛЕНИЕ СЕРИЙНОГО НОМЕРА ДИСКА C:\'
+BUTTON1_CAPTION='ОПРЕДЕЛИТЬ НОМЕР ДИСКА C:\'
+BUTTON2_CAPTION='СОХРАНИТЬ НОМЕР, КАК ФАЙЛ  NOMER_C.JPG'
+SAVE_FILE_NAME='NOMER_C.JPG'
+
+# reference_jpeg PICTURE.ppm OUT.jpg: what libjpeg's own encoder writes for the picture with the designed settings
+# (quality 100, the floating-point DCT), which the saved file must equal byte for byte.
+reference_jpeg() { cjpeg -quality 100 -dct float -outfile "$2" "$1"; }
+
+# designed_picture PICTURE TEXT|- [PIXEL-RATIO]: the picture (any format ImageMagick reads) is the designed one
+# showing TEXT (- for blank); otherwise says what differs.
+designed_picture() {
+  convert "$1" -depth 8 "ppm:$SCRATCH/designed.ppm" && python3 "$E2E_DIR/designed_picture.py" "$SCRATCH/designed.ppm" "${@:2}"
+}

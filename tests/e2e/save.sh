@@ -6,7 +6,7 @@ start_program
 
 serial=$(expected_serial)
 "$RENDER_NUMBER" "$SCRATCH/number.ppm" "$serial"
-cjpeg -quality 100 -dct float -outfile "$SCRATCH/reference.jpg" "$SCRATCH/number.ppm"
+reference_jpeg "$SCRATCH/number.ppm" "$SCRATCH/reference.jpg"
 
 click "$BUTTON1_X" "$BUTTON1_Y"
 wait_for_picture "$SCRATCH/number.ppm" || fail "the picture does not show $serial"

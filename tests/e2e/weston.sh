@@ -83,7 +83,7 @@ pass "Tab, then Return opens the save dialog ($DIALOG_BOX)"
 xdotool key ctrl+a
 xdotool type --delay 30 NOMER
 press Return
-cjpeg -quality 100 -dct float -outfile "$SCRATCH/reference.jpg" "$SCRATCH/number.ppm"
+reference_jpeg "$SCRATCH/number.ppm" "$SCRATCH/reference.jpg"
 wait_for_file "$SCRATCH/work/NOMER.jpg" || fail "no NOMER.jpg after saving: $(ls -A "$SCRATCH/work")"
 cmp "$SCRATCH/work/NOMER.jpg" "$SCRATCH/reference.jpg" || fail "the saved file is not the reference encoding"
 pass "the save dialog saved NOMER.jpg, equal to the reference"

@@ -17,6 +17,7 @@ pass "the snowflake icon"
 
 "$RENDER_NUMBER" "$SCRATCH/blank.ppm" -
 wait_for_picture "$SCRATCH/blank.ppm" || fail "the picture is not plain blue before any press"
+problem=$(designed_picture "$SCRATCH/picture.png" -) || fail "the blank picture is not as designed: $problem"
 pass "blank picture"
 
 # Another X client resizes the window far beyond its frozen size, with no window manager in between to hold the
@@ -36,7 +37,8 @@ serial=$(expected_serial)
 "$RENDER_NUMBER" "$SCRATCH/number.ppm" "$serial"
 click "$BUTTON1_X" "$BUTTON1_Y"
 wait_for_picture "$SCRATCH/number.ppm" || fail "the picture does not show $serial after a press"
-pass "the first button shows $serial"
+problem=$(designed_picture "$SCRATCH/picture.png" "$serial") || fail "the picture of $serial is not as designed: $problem"
+pass "the first button shows $serial as designed"
 
 click "$BUTTON1_X" "$BUTTON1_Y"
 # Opening the save dialog proves the press before it was handled; what the picture shows after it is final.

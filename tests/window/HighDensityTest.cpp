@@ -5,11 +5,13 @@
 #include "core/NumberFont.h"
 #include "core/NumberPicture.h"
 #include "tests/support/Pictures.h"
+#include "tests/window/WindowDrivers.h"
 #include "ui/Unit1.h"
 
 #include <QtTest>
 
 #include <algorithm>
+#include <string>
 
 class HighDensityTest : public QObject {
     Q_OBJECT
@@ -36,6 +38,9 @@ private slots:
         QCOMPARE(nomer::DevicePixels(nomer::NumberTop, 2.0), 16);
         const nomer::NumberPicture expected = nomer::test::ReferencePicture("0001FFFF", 2.0);
         QVERIFY(nomer::test::SamePixels(picture, expected));
+        // Against the design at twice its density.
+        const std::string fault = nomer::test::DesignedLayoutFault(picture, "0001FFFF", 2.0);
+        QVERIFY2(fault.empty(), fault.c_str());
 
         // Shown one raster pixel per device pixel, not scaled up from a 385 x 89 bitmap.
         const QImage shown = window.Image1->grab().toImage().convertToFormat(QImage::Format_RGB888);
@@ -50,6 +55,21 @@ private slots:
         QVERIFY(frame != stream.end());
         QCOMPARE((frame[5] << 8) | frame[6], 178);
         QCOMPARE((frame[7] << 8) | frame[8], 770);
+    }
+
+    void TheNumberShownIsTheCommittedPicture()
+    {
+        TForm1 window;
+        QVERIFY(nomer::test::ShownWithNumber(window, "0001FFFF"));
+        QTest::mouseClick(window.Button1, Qt::LeftButton);
+        const std::string face = nomer::NumberFont().Family();
+        if (face != nomer::test::ReferenceFace)
+            QSKIP(("the face is " + face + ", not the committed picture's " + nomer::test::ReferenceFace +
+                   ": its glyphs differ too much to compare pixels; the designed layout is checked instead")
+                      .c_str());
+        const std::string fault = nomer::test::ReferenceFault(
+            window.Image1->Picture(), nomer::test::CommittedReference(QStringLiteral("0001FFFF-2x.png")));
+        QVERIFY2(fault.empty(), fault.c_str());
     }
 };
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -98,6 +99,16 @@ QByteArray Encoded(const NumberPicture& picture)
 {
     const JpegStream stream = EncodeJpeg(picture);
     return QByteArray(reinterpret_cast<const char*>(stream.data()), static_cast<qsizetype>(stream.size()));
+}
+
+NumberPicture CommittedReference(const QString& name)
+{
+    const QImage image =
+        QImage(QStringLiteral(NOMER_REFERENCE_PICTURES "/") + name).convertToFormat(QImage::Format_RGB888);
+    NumberPicture picture(image.width(), image.height());
+    for (int y = 0; y < image.height(); ++y)
+        std::copy_n(image.constScanLine(y), picture.Stride(), picture.Row(y));
+    return picture;
 }
 
 } // namespace nomer::test

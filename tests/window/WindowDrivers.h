@@ -1,7 +1,7 @@
 #pragma once
 
 // What the window tests drive the window with: a window showing a given number, the screen's picture, answers
-// to the next modal message box or save dialog, memory figures and file bytes.
+// to the next modal message box or save dialog, memory figures, file bytes and the committed reference pictures.
 
 #include "core/NumberPicture.h"
 #include "ui/Unit1.h"
@@ -59,5 +59,8 @@ Memory MemoryNow();
 QByteArray FileBytes(const QString& path);
 
 QByteArray Encoded(const NumberPicture& picture);
+
+// A committed reference picture (tests/reference/NAME), as 8-bit RGB; an empty picture when it can't be read.
+NumberPicture CommittedReference(const QString& name);
 
 } // namespace nomer::test

@@ -79,6 +79,39 @@ private slots:
         }
     }
 
+    // The committed pictures are the designed ones: made once, they stand for the design where the core may err.
+    void TheReferencePicturesHaveTheDesignedLayout_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("designed density") << QStringLiteral("0001FFFF.png") << 1.0;
+        QTest::newRow("twice the density") << QStringLiteral("0001FFFF-2x.png") << 2.0;
+    }
+
+    void TheReferencePicturesHaveTheDesignedLayout()
+    {
+        QFETCH(QString, name);
+        QFETCH(double, ratio);
+        const std::string fault = DesignedLayoutFault(CommittedReference(name), "0001FFFF", ratio);
+        QVERIFY2(fault.empty(), fault.c_str());
+    }
+
+    void TheNumberShownIsTheCommittedPicture()
+    {
+        TForm1 window;
+        QVERIFY(ShownWithNumber(window, "0001FFFF"));
+        QTest::mouseClick(window.Button1, Qt::LeftButton);
+        QVERIFY(ScreenShows(window, window.Image1->Picture()));
+        const std::string face = nomer::NumberFont().Family();
+        if (face != ReferenceFace)
+            QSKIP(("the face is " + face + ", not the committed picture's " + ReferenceFace +
+                   ": its glyphs differ too much to compare pixels; the designed layout is checked instead")
+                      .c_str());
+        const std::string fault =
+            ReferenceFault(window.Image1->Picture(), CommittedReference(QStringLiteral("0001FFFF.png")));
+        QVERIFY2(fault.empty(), fault.c_str());
+    }
+
     void ThePictureIsBlankUntilTheFirstButtonDrawsTheNumber()
     {
         TForm1 window;
@@ -86,10 +119,15 @@ private slots:
         const nomer::NumberPicture blank = ReferencePicture();
         QVERIFY(SamePixels(window.Image1->Picture(), blank));
         QVERIFY(ScreenShows(window, blank));
+        std::string fault = DesignedLayoutFault(window.Image1->Picture(), "");
+        QVERIFY2(fault.empty(), fault.c_str());
 
         QTest::mouseClick(window.Button1, Qt::LeftButton);
         QVERIFY(SamePixels(window.Image1->Picture(), ReferencePicture("0001FFFF")));
         QVERIFY(ScreenShows(window, ReferencePicture("0001FFFF")));
+        // What the screen shows (the same pixels), against the design.
+        fault = DesignedLayoutFault(window.Image1->Picture(), "0001FFFF");
+        QVERIFY2(fault.empty(), fault.c_str());
 
         // The number is asked for afresh on every press.
         window.SetSerialSource([] { return nomer::SerialText("ABCDEF01"); });
