@@ -1,6 +1,7 @@
 // The encoder against a bare libjpeg loop with the same settings, and a press of the first button against
 // QPainter::drawText of the same text on a QImage.
 #include "bench/PressAsTheWindow.h"
+#include "core/FormDescription.h"
 #include "core/JpegEncoder.h"
 #include "core/NumberFont.h"
 #include "core/NumberPicture.h"
@@ -59,7 +60,7 @@ void BareLibjpeg(benchmark::State& state)
         info.input_components = 3;
         info.in_color_space = JCS_RGB;
         jpeg_set_defaults(&info);
-        jpeg_set_quality(&info, 100, TRUE);
+        jpeg_set_quality(&info, nomer::JpegQuality, TRUE);
         info.dct_method = JDCT_FLOAT;
         jpeg_start_compress(&info, TRUE);
         jpeg_write_scanlines(&info, rows.data(), info.image_height);

@@ -35,7 +35,7 @@ pass "a SIGHUP the program was started to ignore is ignored"
 command -v strace >/dev/null || skip "strace is missing: a signal during a save is not tried"
 serial=$(expected_serial)
 "$RENDER_NUMBER" "$SCRATCH/number.ppm" "$serial"
-cjpeg -quality 100 -dct float -outfile "$SCRATCH/reference.jpg" "$SCRATCH/number.ppm"
+reference_jpeg "$SCRATCH/number.ppm" "$SCRATCH/reference.jpg"
 for signal in TERM INT; do
   printf 'old picture' >"$SCRATCH/work/NOMER.jpg"
   start_program "$defaults"
