@@ -26,8 +26,8 @@ public:
 
     // Where Margins() gave none (KWin neither offers nor answers the request; mutter 48 answers it with no
     // frame): calls late, once, with the frame the window manager states after the window appears, as soon as
-    // the window is where the program put it (KWin states the frame before it places the window; a window moved
-    // elsewhere is left there). Where Margins() gave a frame, nothing more is heard.
+    // the window is where the program has put it by this call (KWin states the frame before it places the
+    // window; a window moved elsewhere is left there). Where Margins() gave a frame, nothing more is heard.
     void OnLateFrame(std::function<void(QMargins)> late);
 
 private:

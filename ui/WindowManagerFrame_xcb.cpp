@@ -158,7 +158,8 @@ void WaitForFrameExtents(xcb_connection_t* connection, xcb_window_t window, cons
 
 } // namespace
 
-// Everything the asks share: Qt's connection, the one they are made on, the window, its screen and the deadline.
+// Everything the asks and the late hearing share: Qt's connection, the one of their own, the window, its screen
+// and the deadline.
 class WindowManagerFrame::Asking {
 public:
     Asking(QWidget& widget, xcb_connection_t* qtConnection, XcbConnection connection, xcb_window_t window,
