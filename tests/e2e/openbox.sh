@@ -1,6 +1,7 @@
 # Under a real window manager (openbox): the window centred by its outer size, frame included, from the first
-# moment it is seen (the frame is mapped there and never moved); the keyboard as a user uses it; the save dialog browsing /proc; the error box attached; the
-# frame asked of the window manager on the display and screen Qt uses, whatever $DISPLAY says.
+# moment it is seen (the frame is mapped there and never moved); the keyboard as a user uses it; the save dialog
+# browsing /proc; the error box attached; the frame asked of the window manager on the display and screen Qt
+# uses, whatever $DISPLAY says.
 source "$(dirname "$0")/lib.sh"
 
 start_xvfb 1024 768
