@@ -4,13 +4,12 @@
 #include <QRect>
 #include <QScreen>
 
-FormFrame::FormFrame(QWidget& window, std::optional<QMargins> deviceFrame) : window_(window)
+FormFrame::FormFrame(QWidget& window) : window_(window), windowManager_(window)
 {
-    Update(deviceFrame);
-    corner_ = FrameCorner();
+    Take(windowManager_.Margins());
 }
 
-void FormFrame::Update(std::optional<QMargins> deviceFrame)
+void FormFrame::Take(std::optional<QMargins> deviceFrame)
 {
     if (!deviceFrame)
         return;
@@ -20,33 +19,28 @@ void FormFrame::Update(std::optional<QMargins> deviceFrame)
                       logical(deviceFrame->bottom()));
 }
 
-QPoint FormFrame::Centre()
+void FormFrame::Centre()
+{
+    // The frame can change with the window's properties: a window that can't be resized has no resize handle.
+    // A window manager that did not answer before is not asked again.
+    if (frame_)
+        Take(windowManager_.Margins());
+    MoveToCentre();
+    windowManager_.OnLateFrame([this](QMargins frame) {
+        Take(frame);
+        MoveToCentre();
+    });
+}
+
+void FormFrame::MoveToCentre()
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     nomer::CenterOnScreen(*this, screen.width(), screen.height());
-    MoveFrame(corner_);
-    return corner_;
-}
-
-void FormFrame::MoveFrame(QPoint corner)
-{
     if (Frame().isNull()) {
         // No frame known: Qt asks the window manager to put whatever frame it adds at this corner.
-        window_.move(corner);
+        window_.move(corner_);
         return;
     }
     // The frame known: the client area is placed inside it, where the window manager will leave it.
-    window_.setGeometry(QRect(corner + QPoint(Frame().left(), Frame().top()), window_.size()));
-}
-
-bool CentreByLateFrame(QWidget& window, QPoint placed, QMargins frame, std::optional<QPoint> client)
-{
-    const double ratio = window.devicePixelRatioF();
-    const QPoint corner(qRound(placed.x() * ratio), qRound(placed.y() * ratio));
-    // Put there, the client area stays at the corner, or the window manager's frame takes it. A window not yet
-    // viewable has not been moved.
-    if (client && *client != corner && *client != corner + QPoint(frame.left(), frame.top()))
-        return false;
-    FormFrame(window, frame).Centre();
-    return true;
+    window_.setGeometry(QRect(corner_ + QPoint(Frame().left(), Frame().top()), window_.size()));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/WindowPlacement.h"
+#include "ui/WindowManagerFrame.h"
 
 #include <QMargins>
 #include <QPoint>
@@ -13,11 +14,8 @@
 // stated in the screen's device pixels. None known: the outer size is the client size.
 class FormFrame final : public nomer::PlacedWindow {
 public:
-    FormFrame(QWidget& window, std::optional<QMargins> deviceFrame);
-
-    // A newer statement of the frame replaces it; without one the first holds.
-    void Update(std::optional<QMargins> deviceFrame);
-    bool Known() const { return frame_.has_value(); }
+    // The frame asked of the window manager, before the window appears.
+    explicit FormFrame(QWidget& window);
 
     int Width() const override { return window_.width() + FrameWidth(); }
     int Height() const override { return window_.height() + FrameHeight(); }
@@ -30,27 +28,24 @@ public:
     void SetMinHeight(int height) override { window_.setMinimumHeight(height - FrameHeight()); }
     void SetMaxWidth(int width) override { window_.setMaximumWidth(width - FrameWidth()); }
     void SetMinWidth(int width) override { window_.setMinimumWidth(width - FrameWidth()); }
-    // Left and Top are the frame's top-left corner. Both are kept until Centre, so that a shown window moves once.
+    // Left and Top are the frame's top-left corner. Both are kept until the window moves, so that it moves once.
     void SetLeft(int left) override { corner_.setX(left); }
     void SetTop(int top) override { corner_.setY(top); }
 
-    // Centred on the primary screen by the outer size, in one move; returns the frame's corner.
-    QPoint Centre();
+    // Centred on the primary screen by the outer size, in one move, once its size is frozen; where the window
+    // manager tells its frame only after the window appears, centred again by that frame then, once.
+    void Centre();
 
 private:
+    // A newer statement of the frame replaces it; without one the first holds.
+    void Take(std::optional<QMargins> deviceFrame);
+    void MoveToCentre();
     QMargins Frame() const { return frame_.value_or(QMargins()); }
-    QPoint FrameCorner() const { return window_.geometry().topLeft() - QPoint(Frame().left(), Frame().top()); }
-    void MoveFrame(QPoint corner);
     int FrameWidth() const { return Frame().left() + Frame().right(); }
     int FrameHeight() const { return Frame().top() + Frame().bottom(); }
 
     QWidget& window_;
+    WindowManagerFrame windowManager_;
     std::optional<QMargins> frame_;
     QPoint corner_;
 };
-
-// A window manager that framed the window only once it was shown: the window is centred again by its outer
-// size, once, where it is at the corner it was put at (not moved by the user, nor being placed by the window
-// manager, which KWin does after stating the frame). Elsewhere it is left where it is. Both the frame and the
-// client area's place are in device pixels; returns whether the window was centred.
-bool CentreByLateFrame(QWidget& window, QPoint placed, QMargins frame, std::optional<QPoint> client);

@@ -5,7 +5,6 @@
 #include "core/JpegEncoder.h"
 #include "core/WindowPlacement.h"
 #include "ui/ErrorBox.h"
-#include "ui/FormFrame.h"
 
 #include <QAbstractItemView>
 #include <QFile>
@@ -96,22 +95,11 @@ void TForm1::ApplyFormDescription()
 
 void TForm1::FormCreate()
 {
-    WindowManagerFrame& windowManager = windowManager_.emplace(*this);
-    FormFrame frame(*this, windowManager.Ask());
+    FormFrame& frame = frame_.emplace(*this);
     nomer::FitClientArea(frame, Button2->x() + Button2->width() + nomer::ClientMargin,
                          Button2->y() + Button2->height() + nomer::ClientMargin);
     nomer::FreezeWindowSize(frame);
-    // The frame can change with the window's properties: a window that can't be resized has no resize handle.
-    // A window manager that did not answer before is not asked again.
-    if (frame.Known())
-        frame.Update(windowManager.Ask());
-    const QPoint placed = frame.Centre();
-    if (frame.Known())
-        windowManager_.reset(); // nothing more to hear: its connection would only pile up events unread
-    else
-        windowManager.HearFrameOnce([this, placed](QMargins stated, std::optional<QPoint> client) {
-            return CentreByLateFrame(*this, placed, stated, client);
-        });
+    frame.Centre();
     Image1->FillPicture();
 }
 

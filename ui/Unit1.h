@@ -2,7 +2,7 @@
 
 #include "core/SerialNumber.h"
 #include "ui/FileNameIconProvider.h"
-#include "ui/WindowManagerFrame.h"
+#include "ui/FormFrame.h"
 #include "ui_Unit1.h"
 
 #include <QWidget>
@@ -35,9 +35,8 @@ private:
     std::optional<QString> AskSaveName();
 
     nomer::SerialSource serialSource_ = nomer::DriveCSerialReader();
-    // Asked for the frame before the window appears; where it gave none, heard once the window is shown. Gone
-    // once the frame is known.
-    std::optional<WindowManagerFrame> windowManager_;
+    // The window's fitting and its frame, kept for a frame the window manager tells only once it is shown.
+    std::optional<FormFrame> frame_;
     // Made at the first save, not at start-up; asked by the save dialog's file list and name completer, which
     // live only while the dialog is asked.
     std::optional<FileNameIconProvider> fileIconProvider_;

@@ -1,5 +1,5 @@
 // Where the program is built without xcb, no window manager is asked: the outer size is taken to be the client
-// size until the window is shown, as with a window manager that offers no answer.
+// size, as with a window manager that offers no answer.
 #include "ui/WindowManagerFrame.h"
 
 class WindowManagerFrame::Asking {};
@@ -10,11 +10,11 @@ WindowManagerFrame::WindowManagerFrame(QWidget&)
 
 WindowManagerFrame::~WindowManagerFrame() = default;
 
-std::optional<QMargins> WindowManagerFrame::Ask()
+std::optional<QMargins> WindowManagerFrame::Margins()
 {
     return std::nullopt;
 }
 
-void WindowManagerFrame::HearFrameOnce(FrameStated)
+void WindowManagerFrame::OnLateFrame(std::function<void(QMargins)>)
 {
 }

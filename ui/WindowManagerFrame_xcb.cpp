@@ -1,6 +1,6 @@
 // The frame through the window manager's EWMH interface: _NET_REQUEST_FRAME_EXTENTS, answered in the window's
 // _NET_FRAME_EXTENTS property. Asked only where a window manager says that it answers that request; heard in
-// the same property after the window appears where it does not.
+// the same property after the window appears where it gave none.
 #include "ui/WindowManagerFrame.h"
 
 #include "core/LibraryHandle.h"
@@ -8,6 +8,7 @@
 #include "ui/ErrorBox.h"
 
 #include <QGuiApplication>
+#include <QPoint>
 #include <QSocketNotifier>
 #include <QWidget>
 
@@ -19,6 +20,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -156,13 +158,14 @@ void WaitForFrameExtents(xcb_connection_t* connection, xcb_window_t window, cons
 
 } // namespace
 
-// Everything the asks share: Qt's connection, the one they are made on, the window, its screen and the deadline.
+// Everything the asks and the late hearing share: Qt's connection, the one of their own, the window, its screen
+// and the deadline.
 class WindowManagerFrame::Asking {
 public:
-    Asking(xcb_connection_t* qtConnection, XcbConnection connection, xcb_window_t window, const WindowScreen& screen,
-           const Atoms& atoms, bool answersRequests)
-        : qtConnection_(qtConnection), connection_(std::move(connection)), window_(window), screen_(screen),
-          atoms_(atoms), answersRequests_(answersRequests)
+    Asking(QWidget& widget, xcb_connection_t* qtConnection, XcbConnection connection, xcb_window_t window,
+           const WindowScreen& screen, const Atoms& atoms, bool answersRequests)
+        : widget_(widget), qtConnection_(qtConnection), connection_(std::move(connection)), window_(window),
+          screen_(screen), atoms_(atoms), answersRequests_(answersRequests)
     {
         // Its moves too: where the window manager is still placing the window when it states the frame.
         const std::uint32_t changes = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
@@ -170,9 +173,9 @@ public:
         xcb_flush(connection_.get());
     }
 
-    std::optional<QMargins> Ask()
+    std::optional<QMargins> Margins()
     {
-        if (!answersRequests_ || !connection_)
+        if (!answersRequests_)
             return std::nullopt;
         // Whatever was heard before this request answers an earlier one.
         while (XcbPointer<xcb_generic_event_t>{xcb_poll_for_event(connection_.get())}) {
@@ -189,16 +192,21 @@ public:
         xcb_flush(connection_.get());
         // Without an answer in time the property may still hold an earlier answer for this window.
         WaitForFrameExtents(connection_.get(), window_, atoms_, deadline_);
-        // No frame at all is no estimate: mutter 48 answers zeros before the window appears and states its
-        // frame only once it has framed the window.
         const std::optional<QMargins> frame = StatedFrame();
-        return frame && !frame->isNull() ? frame : std::nullopt;
+        answered_ = answered_ || frame.has_value();
+        return frame;
     }
 
     // Heard on the program's own event loop: the window manager states the frame when it takes the window on.
-    void HearFrameOnce(FrameStated stated)
+    void OnLateFrame(std::function<void(QMargins)> late)
     {
-        stated_ = std::move(stated);
+        if (answered_) {
+            Close();
+            return;
+        }
+        const double ratio = widget_.devicePixelRatioF();
+        placed_ = QPoint(qRound(widget_.x() * ratio), qRound(widget_.y() * ratio));
+        late_ = std::move(late);
         hearing_.emplace(xcb_get_file_descriptor(connection_.get()), QSocketNotifier::Read);
         // The notifier is the connection's context too: Qt 6.7 on refuses a connection without one.
         QObject::connect(&*hearing_, &QSocketNotifier::activated, &*hearing_,
@@ -208,11 +216,12 @@ public:
 private:
     void Heard()
     {
+        if (!connection_)
+            return;
         bool news = false;
         while (XcbPointer<xcb_generic_event_t> event{xcb_poll_for_event(connection_.get())}) {
             if (FrameExtentsChanged(*event, window_, atoms_)) {
-                // No frame moves nothing: KWin states one before its decoration's.
-                if (const std::optional<QMargins> frame = StatedFrame(); frame && !frame->isNull()) {
+                if (const std::optional<QMargins> frame = StatedFrame()) {
                     heardFrame_ = frame;
                     news = true;
                 }
@@ -220,18 +229,27 @@ private:
                 news = news || heardFrame_.has_value();
             }
         }
-        if (stated_ && news && stated_(*heardFrame_, ClientOnScreen()))
-            stated_ = nullptr;
-        // Done: the connection goes, as the server would otherwise keep every event it has for it from then on
-        // (each change of any of the window's properties, by any client). The notifier stays until the window
-        // goes: it is the one calling.
-        if (!stated_ || xcb_connection_has_error(connection_.get()) != 0) {
-            hearing_->setEnabled(false);
-            connection_.reset();
+        if (news && WherePut(*heardFrame_)) {
+            const auto late = std::exchange(late_, nullptr);
+            Close();
+            late(*heardFrame_);
+        } else if (xcb_connection_has_error(connection_.get()) != 0) {
+            Close();
         }
     }
 
-    // The frame the window's property states now, where it fits on the screen.
+    // The connection goes once the frame is known, as the server would otherwise keep every event it has for it
+    // from then on (each change of any of the window's properties, by any client). The notifier stays until the
+    // window goes: it may be the one calling.
+    void Close()
+    {
+        if (hearing_)
+            hearing_->setEnabled(false);
+        connection_.reset();
+    }
+
+    // The frame the window's property states now, where it fits on the screen. No frame at all is none: mutter
+    // 48 answers zeros before the window appears, and KWin states them before its decoration's frame.
     std::optional<QMargins> StatedFrame()
     {
         const auto extents = Property(connection_.get(), window_, atoms_[FrameExtents], XCB_ATOM_CARDINAL, 4);
@@ -241,30 +259,35 @@ private:
         // _NET_FRAME_EXTENTS: left, right, top, bottom.
         const auto margins =
             nomer::FrameOnScreen(frame[0], frame[1], frame[2], frame[3], screen_.width, screen_.height);
-        if (!margins)
+        if (!margins || (margins->left | margins->right | margins->top | margins->bottom) == 0)
             return std::nullopt;
         return QMargins(margins->left, margins->top, margins->right, margins->bottom);
     }
 
-    // Where the client area is, none while the window is not yet viewable: placed by no one but the program.
-    std::optional<QPoint> ClientOnScreen()
+    // Whether the client area is where the program put it, or the window manager's frame is: a window not yet
+    // viewable has been placed by no one but the program.
+    bool WherePut(QMargins frame)
     {
         const XcbPointer<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
             connection_.get(), xcb_get_window_attributes(connection_.get(), window_), nullptr));
         if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
-            return std::nullopt;
+            return true;
         const XcbPointer<xcb_translate_coordinates_reply_t> where(xcb_translate_coordinates_reply(
             connection_.get(), xcb_translate_coordinates(connection_.get(), window_, screen_.root, 0, 0), nullptr));
-        return where ? std::optional(QPoint(where->dst_x, where->dst_y)) : std::nullopt;
+        const QPoint client = where ? QPoint(where->dst_x, where->dst_y) : placed_;
+        return client == placed_ || client == placed_ + QPoint(frame.left(), frame.top());
     }
 
+    QWidget& widget_;
     xcb_connection_t* qtConnection_;
     XcbConnection connection_;
     xcb_window_t window_;
     WindowScreen screen_;
     Atoms atoms_;
     bool answersRequests_;
-    FrameStated stated_;
+    bool answered_ = false;
+    QPoint placed_; // the client area's corner as the program put it, in device pixels
+    std::function<void(QMargins)> late_;
     std::optional<QMargins> heardFrame_;
     std::optional<QSocketNotifier> hearing_;
     std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::now() + FrameRequestTimeLimit;
@@ -293,19 +316,19 @@ WindowManagerFrame::WindowManagerFrame(QWidget& widget)
     XcbConnection connection(xcb_connect(XDisplayString(qtDisplay), nullptr));
     if (xcb_connection_has_error(connection.get()) != 0)
         return;
-    asking_ = std::make_unique<Asking>(qtConnection, std::move(connection), window, *screen, *atoms,
+    asking_ = std::make_unique<Asking>(widget, qtConnection, std::move(connection), window, *screen, *atoms,
                                        WindowManagerAnswersFrameRequests(qtConnection, screen->root, *atoms));
 }
 
 WindowManagerFrame::~WindowManagerFrame() = default;
 
-std::optional<QMargins> WindowManagerFrame::Ask()
+std::optional<QMargins> WindowManagerFrame::Margins()
 {
-    return asking_ ? asking_->Ask() : std::nullopt;
+    return asking_ ? asking_->Margins() : std::nullopt;
 }
 
-void WindowManagerFrame::HearFrameOnce(FrameStated stated)
+void WindowManagerFrame::OnLateFrame(std::function<void(QMargins)> late)
 {
     if (asking_)
-        asking_->HearFrameOnce(std::move(stated));
+        asking_->OnLateFrame(std::move(late));
 }

@@ -1,9 +1,13 @@
 # Under a real window manager (openbox): the window centred by its outer size, frame included, from the first
-# moment it is seen; the keyboard as a user uses it; the save dialog browsing /proc; the error box attached; the
-# frame asked of the window manager on the display and screen Qt uses, whatever $DISPLAY says.
+# moment it is seen (the frame is mapped there and never moved); the keyboard as a user uses it; the save dialog
+# browsing /proc; the error box attached; the frame asked of the window manager on the display and screen Qt
+# uses, whatever $DISPLAY says.
 source "$(dirname "$0")/lib.sh"
 
 start_xvfb 1024 768
+# Every place a top-level window takes, openbox's frames included, from before the program starts.
+start_helper moves.log python3 "$E2E_DIR/frame_moves.py"
+wait_until 10 contains -x ready "$SCRATCH/moves.log" || fail "the window watcher did not start: $(cat "$SCRATCH/moves.log")"
 start_openbox
 start_program
 
@@ -82,6 +86,11 @@ pass "the error box is modal and transient for the window"
 
 [ "$(frame_corner)" = "$first_corner" ] || fail "the window moved from $first_corner to $(frame_corner)"
 pass "the window stayed where it first appeared"
+# From the moment openbox mapped its frame, seconds ago: one place only, so the window was never seen elsewhere.
+frame=$(xwininfo -children -id "$WINDOW" | awk '/Parent window id/ {print $4}')
+places=$(awk -v frame="$frame" '$2 == frame && ($1 == "map" || mapped) { mapped = 1; print $3 "," $4 }' "$SCRATCH/moves.log" | sort -u)
+[ "$places" = "$first_corner" ] || fail "the frame $frame was at ${places//$'\n'/ } from its mapping on, not at $first_corner alone"
+pass "the frame was mapped at $first_corner and never moved"
 
 # The frame is asked where Qt shows the window, whatever $DISPLAY says. On the other display or screen, a fake
 # window manager that would answer at once with another frame hears whether anything is asked there.
