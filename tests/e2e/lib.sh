@@ -11,6 +11,9 @@ SCRATCH=$(mktemp -d /tmp/nomer-e2e-XXXXXX)
 export XDG_RUNTIME_DIR=$SCRATCH/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir "$SCRATCH/work"
+# Qt keeps the save dialog's last folder in the user's settings: each test has its own, so that tests run at
+# once never open the dialog in each other's folders.
+export XDG_CONFIG_HOME=$SCRATCH/config
 # Qt picks GTK's dialogs where the desktop is GNOME or XFCE: the tests see Qt's own unless they ask for GTK's.
 unset QT_QPA_PLATFORM QT_SCALE_FACTOR QT_QPA_PLATFORMTHEME XDG_CURRENT_DESKTOP
 export LC_ALL=C.UTF-8 # xprop prints the caption and icon as UTF-8 text only in a UTF-8 locale
