@@ -4,6 +4,7 @@
 #include "ui/Unit1.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 
 void ShowErrorBox(const std::exception_ptr& error)
@@ -15,6 +16,10 @@ void ShowErrorBox(const std::exception_ptr& error)
     // The application's box: transient for the window (its parent) and blocking all of the program. Window-modal,
     // compositors that leave the decoration to the client (mutter, weston) get no frame for it from Qt.
     box.setWindowModality(Qt::ApplicationModal);
+    // The text stays selectable with the mouse, but takes no focus: a label that can take focus is not the
+    // box's text to Orca 51 (it waits for the label to be focused, which no key does), and nothing is read.
+    for (QLabel* label : box.findChildren<QLabel*>())
+        label->setFocusPolicy(Qt::NoFocus);
     box.exec();
 }
 

@@ -49,8 +49,12 @@ start_helper speechd.log speech-dispatcher --run-single --timeout 0 --config-dir
 wait_until 10 test -S "$SCRATCH/speechd.socket" || fail "speech-dispatcher did not start: $(cat "$SCRATCH/speechd.log")"
 accessibility_bus() { dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1; }
 wait_until 20 accessibility_bus || fail "the accessibility bus did not start"
+# Orca runs once a user (a second one refuses to start; "--replace" would end every other of the user's, a
+# screen reader in use or another run's on this machine): one that runs already is waited for, never ended.
+no_other_orca() { ! pgrep -u "$(id -u)" -x orca >/dev/null; }
+wait_until 30 no_other_orca || skip "Orca runs already for this user: $(pgrep -a -u "$(id -u)" -x orca | tr '\n' ' ')"
 # Debian's own Python runs Orca, whatever python3 comes first on PATH.
-/usr/bin/python3 "$(command -v orca)" --replace --debug-file="$SCRATCH/orca-debug.txt" >"$SCRATCH/orca.log" 2>&1 &
+/usr/bin/python3 "$(command -v orca)" --debug-file="$SCRATCH/orca-debug.txt" >"$SCRATCH/orca.log" 2>&1 &
 ORCA_PID=$!
 # Orca outlives a polite request to end while its buses are still up: ended at once, before everything else.
 trap 'kill -KILL "$ORCA_PID" 2>/dev/null; wait "$ORCA_PID" 2>/dev/null || true; cleanup' EXIT
@@ -96,3 +100,15 @@ press Return
 error_heard() { heard_after "$before" "Cannot create file" && grep -qF "No such file or directory" "$SCRATCH/since.txt"; }
 wait_until 10 error_heard || fail "the error was not spoken; heard: $(tail -n "+$((before + 1))" "$SPOKEN")"
 pass "after a failed save Orca speaks the error: $(tr '\n' ' ' <"$SCRATCH/since.txt")"
+
+# Enter on the box's button closes it; once Orca is back on the window's button, all it said of the box is in
+# the file: the error's text once.
+press Return
+box_closed() {
+  tail -n "+$((before + 1))" "$SPOKEN" >"$SCRATCH/box.txt"
+  sed -n '/Cannot create file/,$p' "$SCRATCH/box.txt" | tail -n +2 | contains -F -- "$BUTTON2_CAPTION"
+}
+wait_until 10 box_closed || fail "Enter did not close the error box back to the window; heard: $(cat "$SCRATCH/box.txt")"
+count=$(grep -cF "Cannot create file" "$SCRATCH/box.txt")
+[ "$count" = 1 ] || fail "the error was spoken $count times: $(cat "$SCRATCH/box.txt")"
+pass "the error is spoken once, and Enter closes its box"
