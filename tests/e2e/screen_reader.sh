@@ -92,8 +92,9 @@ typed=$(wc -l <"$SPOKEN")
 name=missing/NOMER.jpg # in the working folder, where the dialog starts
 xdotool type --delay 30 "$name"
 # Orca echoes each typed character, one utterance each, slowly in Qt's dialog: the error box comes once it has
-# caught up, as it would for a user who listens to what they type.
-caught_up() { [ $(($(wc -l <"$SPOKEN") - typed)) -ge ${#name} ]; }
+# caught up, as it would for a user who listens to what they type: every character echoed, or (where an echo
+# the next one cut short is dropped) the field's whole text read, as Orca 51 may do at the end.
+caught_up() { [ $(($(wc -l <"$SPOKEN") - typed)) -ge ${#name} ] || heard_after "$typed" "$name"; }
 wait_until 30 caught_up || fail "Orca did not echo the typed name: $(tail -n "+$((typed + 1))" "$SPOKEN")"
 before=$(wc -l <"$SPOKEN")
 press Return
