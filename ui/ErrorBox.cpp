@@ -16,8 +16,8 @@ void ShowErrorBox(const std::exception_ptr& error)
     // The application's box: transient for the window (its parent) and blocking all of the program. Window-modal,
     // compositors that leave the decoration to the client (mutter, weston) get no frame for it from Qt.
     box.setWindowModality(Qt::ApplicationModal);
-    // The text stays selectable with the mouse, but takes no focus: a label that can take focus is not the
-    // box's text to Orca 51 (it waits for the label to be focused, which no key does), and nothing is read.
+    // The text stays selectable with the mouse but takes no focus. Qt lets a click focus it, and Orca 51 reads
+    // a label that can take focus only when it has it (which no key gives it), never as the box's text.
     for (QLabel* label : box.findChildren<QLabel*>())
         label->setFocusPolicy(Qt::NoFocus);
     box.exec();
