@@ -56,10 +56,17 @@ wait_until 30 no_other_orca || skip "Orca runs already for this user: $(pgrep -a
 # Debian's own Python runs Orca, whatever python3 comes first on PATH.
 /usr/bin/python3 "$(command -v orca)" --debug-file="$SCRATCH/orca-debug.txt" >"$SCRATCH/orca.log" 2>&1 &
 ORCA_PID=$!
-# Orca outlives a polite request to end while its buses are still up: ended at once, before everything else.
-trap 'kill -KILL "$ORCA_PID" 2>/dev/null; wait "$ORCA_PID" 2>/dev/null || true; cleanup' EXIT
+# Orca outlives a polite request to end while its buses are still up: ended at once, before everything else
+# (and everything else also where Orca has ended already: a failed kill would end the trap under errexit).
+trap 'kill -KILL "$ORCA_PID" 2>/dev/null || true; wait "$ORCA_PID" 2>/dev/null || true; cleanup' EXIT
 heard() { grep -qF -- "$1" "$SPOKEN"; }
-wait_until 30 heard "Screen reader on" || fail "Orca said nothing: $(cat "$SCRATCH/orca.log" "$SCRATCH/speechd.log")"
+orca_ended() { ! kill -0 "$ORCA_PID" 2>/dev/null; }
+orca_on() { heard "Screen reader on" || orca_ended; }
+if ! { wait_until 30 orca_on && heard "Screen reader on"; }; then
+  # Another Orca of the user started in the same moment (this one then refuses to run) or ended this one.
+  orca_ended && ! no_other_orca && skip "another Orca of this user started with this test's: $(pgrep -a -u "$(id -u)" -x orca | tr '\n' ' ')"
+  fail "Orca said nothing: $(cat "$SCRATCH/orca.log" "$SCRATCH/speechd.log")"
+fi
 
 start_program QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 wait_until 20 heard "$BUTTON1_CAPTION" ||
