@@ -4,6 +4,7 @@
 #include "ui/Unit1.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 
 void ShowErrorBox(const std::exception_ptr& error)
@@ -15,6 +16,10 @@ void ShowErrorBox(const std::exception_ptr& error)
     // The application's box: transient for the window (its parent) and blocking all of the program. Window-modal,
     // compositors that leave the decoration to the client (mutter, weston) get no frame for it from Qt.
     box.setWindowModality(Qt::ApplicationModal);
+    // The text stays selectable with the mouse but takes no focus. Qt lets a click focus it, and Orca 51 reads
+    // a label that can take focus only when it has it (which no key gives it), never as the box's text.
+    for (QLabel* label : box.findChildren<QLabel*>())
+        label->setFocusPolicy(Qt::NoFocus);
     box.exec();
 }
 

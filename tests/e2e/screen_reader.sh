@@ -49,13 +49,24 @@ start_helper speechd.log speech-dispatcher --run-single --timeout 0 --config-dir
 wait_until 10 test -S "$SCRATCH/speechd.socket" || fail "speech-dispatcher did not start: $(cat "$SCRATCH/speechd.log")"
 accessibility_bus() { dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1; }
 wait_until 20 accessibility_bus || fail "the accessibility bus did not start"
+# Orca runs once a user (a second one refuses to start; "--replace" would end every other of the user's, a
+# screen reader in use or another run's on this machine): one that runs already is waited for, never ended.
+no_other_orca() { ! pgrep -u "$(id -u)" -x orca >/dev/null; }
+wait_until 30 no_other_orca || skip "Orca runs already for this user: $(pgrep -a -u "$(id -u)" -x orca | tr '\n' ' ')"
 # Debian's own Python runs Orca, whatever python3 comes first on PATH.
-/usr/bin/python3 "$(command -v orca)" --replace --debug-file="$SCRATCH/orca-debug.txt" >"$SCRATCH/orca.log" 2>&1 &
+/usr/bin/python3 "$(command -v orca)" --debug-file="$SCRATCH/orca-debug.txt" >"$SCRATCH/orca.log" 2>&1 &
 ORCA_PID=$!
-# Orca outlives a polite request to end while its buses are still up: ended at once, before everything else.
-trap 'kill -KILL "$ORCA_PID" 2>/dev/null; wait "$ORCA_PID" 2>/dev/null || true; cleanup' EXIT
+# Orca outlives a polite request to end while its buses are still up: ended at once, before everything else
+# (and everything else also where Orca has ended already: a failed kill would end the trap under errexit).
+trap 'kill -KILL "$ORCA_PID" 2>/dev/null || true; wait "$ORCA_PID" 2>/dev/null || true; cleanup' EXIT
 heard() { grep -qF -- "$1" "$SPOKEN"; }
-wait_until 30 heard "Screen reader on" || fail "Orca said nothing: $(cat "$SCRATCH/orca.log" "$SCRATCH/speechd.log")"
+orca_ended() { ! kill -0 "$ORCA_PID" 2>/dev/null; }
+orca_on() { heard "Screen reader on" || orca_ended; }
+if ! { wait_until 30 orca_on && heard "Screen reader on"; }; then
+  # Another Orca of the user started in the same moment (this one then refuses to run) or ended this one.
+  orca_ended && ! no_other_orca && skip "another Orca of this user started with this test's: $(pgrep -a -u "$(id -u)" -x orca | tr '\n' ' ')"
+  fail "Orca said nothing: $(cat "$SCRATCH/orca.log" "$SCRATCH/speechd.log")"
+fi
 
 start_program QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 wait_until 20 heard "$BUTTON1_CAPTION" ||
@@ -88,11 +99,24 @@ typed=$(wc -l <"$SPOKEN")
 name=missing/NOMER.jpg # in the working folder, where the dialog starts
 xdotool type --delay 30 "$name"
 # Orca echoes each typed character, one utterance each, slowly in Qt's dialog: the error box comes once it has
-# caught up, as it would for a user who listens to what they type.
-caught_up() { [ $(($(wc -l <"$SPOKEN") - typed)) -ge ${#name} ]; }
+# caught up, as it would for a user who listens to what they type: every character echoed, or (where an echo
+# the next one cut short is dropped) the field's whole text read, as Orca 51 may do at the end.
+caught_up() { [ $(($(wc -l <"$SPOKEN") - typed)) -ge ${#name} ] || heard_after "$typed" "$name"; }
 wait_until 30 caught_up || fail "Orca did not echo the typed name: $(tail -n "+$((typed + 1))" "$SPOKEN")"
 before=$(wc -l <"$SPOKEN")
 press Return
 error_heard() { heard_after "$before" "Cannot create file" && grep -qF "No such file or directory" "$SCRATCH/since.txt"; }
 wait_until 10 error_heard || fail "the error was not spoken; heard: $(tail -n "+$((before + 1))" "$SPOKEN")"
 pass "after a failed save Orca speaks the error: $(tr '\n' ' ' <"$SCRATCH/since.txt")"
+
+# Enter on the box's button closes it; once Orca is back on the window's button, all it said of the box is in
+# the file: the error's text once.
+press Return
+box_closed() {
+  tail -n "+$((before + 1))" "$SPOKEN" >"$SCRATCH/box.txt"
+  sed -n '/Cannot create file/,$p' "$SCRATCH/box.txt" | tail -n +2 | contains -F -- "$BUTTON2_CAPTION"
+}
+wait_until 10 box_closed || fail "Enter did not close the error box back to the window; heard: $(cat "$SCRATCH/box.txt")"
+count=$(grep -cF "Cannot create file" "$SCRATCH/box.txt")
+[ "$count" = 1 ] || fail "the error was spoken $count times: $(cat "$SCRATCH/box.txt")"
+pass "the error is spoken once, and Enter closes its box"
