@@ -1,7 +1,7 @@
 # nomer.exe told by WM_DPICHANGED that it is on a screen of another density (per-monitor v2), as when it is
-# dragged to another monitor: at 144 and 192 pixels per inch, and back at 96, the client area, the controls'
-# bounds, the picture and the number already drawn are those of the form at that density as the core draws
-# it, and the new size stays frozen.
+# dragged to another monitor: at 144 and 192 pixels per inch, and back at 96, the client area and the controls'
+# bounds are the design's at that density, the number already drawn is redrawn as the core draws it there and
+# with the designed layout, and the new size stays frozen.
 # Usage: density_change.sh TEMPLATE nomer.exe window_probe.exe encode_picture.exe
 source "$(dirname "$0")/desktop.sh" "$@"
 
@@ -26,7 +26,8 @@ for dpi in 144 192 96; do
   client=${CLIENT_WIDTH}x$CLIENT_HEIGHT
   wait_until 5 probe_is client "$client" || fail "at $dpi pixels per inch the client area is $(probe client), not $client"
   [ "$(client_size_on_screen)" = "$client" ] || fail "the client area on screen is $(client_size_on_screen), not $client"
-  probe_is layout $dpi || fail "at $dpi pixels per inch the controls are laid out at $(probe layout)"
+  problem=$(controls_fault)
+  [ -z "$problem" ] || fail "at $dpi pixels per inch the controls are not where the design puts them: $problem"
   probe_is picture "${PICTURE_WIDTH}x$PICTURE_HEIGHT" ||
     fail "at $dpi pixels per inch the picture area is $(probe picture), not ${PICTURE_WIDTH}x$PICTURE_HEIGHT"
   em=$("$WINE" "$ENCODE_PICTURE" "$Serial" "$(unix_to_windows "$SCRATCH/reference.ppm")" \
@@ -34,6 +35,8 @@ for dpi in 144 192 96; do
   convert "$SCRATCH/reference.ppm" "$SCRATCH/reference.png"
   wait_for_picture "$SCRATCH/reference.png" ||
     fail "at $dpi pixels per inch the picture is not $Serial drawn as the core draws it (em $em)"
+  problem=$(designed_picture "$SCRATCH/picture.png" "$Serial" "$(awk "BEGIN {print $dpi / 96}")") ||
+    fail "at $dpi pixels per inch the picture is not as designed: $problem"
   outer=$(probe outer)
   probe resize >/dev/null
   [ "$(probe outer)" = "$outer" ] || fail "at $dpi pixels per inch the frozen window was resized to $(probe outer)"
