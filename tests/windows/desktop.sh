@@ -53,6 +53,14 @@ controls_fault() {
   done
 }
 
+# reference_picture PICTURE REFERENCE: the picture (any format ImageMagick reads) is the committed reference
+# picture tests/reference/REFERENCE within the tolerance stated there; otherwise says what differs.
+reference_picture() {
+  convert "$1" -depth 8 "ppm:$SCRATCH/shown.ppm" &&
+    convert "$here/../reference/$2" -depth 8 "ppm:$SCRATCH/committed.ppm" &&
+    python3 "$here/reference_picture.py" "$SCRATCH/shown.ppm" "$SCRATCH/committed.ppm"
+}
+
 # probe NAME [resize]: one value the probe reports from inside Wine (it ends with 1 when it finds no form).
 probe() { { "$WINE" "$PROBE" ${2:-} 2>/dev/null || true; } | tr -d '\r' | sed -n "s/^$1=//p"; }
 probe_is() { [ "$(probe "$1")" = "$2" ]; }
