@@ -40,7 +40,7 @@ problem=$(controls_fault)
 pass "the picture at $IMAGE1_BOUNDS, the buttons at $BUTTON1_BOUNDS and $BUTTON2_BOUNDS"
 
 # The picture: blank at first, then the number in the GDI glyphs, exactly as the core draws it and with the
-# designed layout (the glyphs are Wine's own rendering, so the layout is what is held to the design).
+# designed layout (the committed reference pictures show another number: density_change.sh holds it to them).
 probe_is picture "${PICTURE_WIDTH}x$PICTURE_HEIGHT" ||
   fail "the picture area is $(probe picture), not ${PICTURE_WIDTH}x$PICTURE_HEIGHT"
 "$WINE" "$ENCODE_PICTURE" "" "$(unix_to_windows "$SCRATCH/blank.ppm")" "$(unix_to_windows "$SCRATCH/blank.jpg")" \
