@@ -19,6 +19,7 @@ unset QT_QPA_PLATFORM QT_SCALE_FACTOR QT_QPA_PLATFORMTHEME XDG_CURRENT_DESKTOP
 export LC_ALL=C.UTF-8 # xprop prints the caption and icon as UTF-8 text only in a UTF-8 locale
 
 source "$E2E_DIR/../support/checks.sh"
+source "$E2E_DIR/../support/reference_jpeg.sh"
 source "$E2E_DIR/xserver.sh"
 source "$E2E_DIR/program.sh"
 source "$E2E_DIR/screen.sh"
@@ -48,10 +49,6 @@ FORM_CAPTION='ОПРЕДЕЛЕНИЕ СЕРИЙНОГО НОМЕРА ДИСКА 
 BUTTON1_CAPTION='ОПРЕДЕЛИТЬ НОМЕР ДИСКА C:\'
 BUTTON2_CAPTION='СОХРАНИТЬ НОМЕР, КАК ФАЙЛ  NOMER_C.JPG'
 SAVE_FILE_NAME='NOMER_C.JPG'
-
-# reference_jpeg PICTURE.ppm OUT.jpg: what libjpeg's own encoder writes for the picture with the designed settings
-# (quality 100, the floating-point DCT), which the saved file must equal byte for byte.
-reference_jpeg() { cjpeg -quality 100 -dct float -outfile "$2" "$1"; }
 
 # designed_picture PICTURE TEXT|- [PIXEL-RATIO]: the picture (any format ImageMagick reads) is the designed one
 # showing TEXT (- for blank); otherwise says what differs.

@@ -1,11 +1,9 @@
 // Draws a number with the Windows glyphs, as the window draws it at a screen resolution (96 pixels per inch
 // unless given), and writes the raster as a binary PPM and the core's JPEG of it, so a script can hold the
 // picture on screen and the JPEG against it. Prints the number's em in pixels.
-// "encode_picture --form [PIXELS_PER_INCH]" prints the form's numbers at that resolution as shell variables.
 // Usage: encode_picture TEXT PPM JPG [PIXELS_PER_INCH]
 #include "core/JpegEncoder.h"
 #include "core/NumberFont.h"
-#include "tests/support/FormVariables.h"
 #include "tests/support/Pictures.h"
 
 #include <cstdio>
@@ -15,14 +13,8 @@
 
 int main(int argumentCount, char** arguments)
 {
-    if ((argumentCount == 2 || argumentCount == 3) && std::string(arguments[1]) == "--form") {
-        const double pixelsPerInch = argumentCount == 3 ? std::stod(arguments[2]) : nomer::DesignPixelsPerInch;
-        std::fputs(nomer::test::FormVariables(pixelsPerInch / nomer::DesignPixelsPerInch).c_str(), stdout);
-        return 0;
-    }
     if (argumentCount != 4 && argumentCount != 5) {
-        std::fprintf(stderr, "usage: encode_picture TEXT PPM JPG [PIXELS_PER_INCH]\n"
-                             "       encode_picture --form [PIXELS_PER_INCH]\n");
+        std::fprintf(stderr, "usage: encode_picture TEXT PPM JPG [PIXELS_PER_INCH]\n");
         return 2;
     }
     try {

@@ -2,13 +2,14 @@
 # the environment says.
 # Usage: jpeg_reference.sh TEMPLATE encode_picture.exe
 source "$(dirname "$0")/wine.sh" "$1"
+source "$(dirname "$0")/../support/reference_jpeg.sh"
 trap wine_cleanup EXIT
 program=$2
 export DISPLAY=
 for text in 1234ABCD 0001FFFF E82C3301 88888888; do
   "$WINE" "$program" "$text" "Z:$WINE_SCRATCH/$text.ppm" "Z:$WINE_SCRATCH/$text.jpg" >/dev/null ||
     fail "encode_picture failed for $text"
-  cjpeg -quality 100 -dct float -outfile "$WINE_SCRATCH/$text.reference.jpg" "$WINE_SCRATCH/$text.ppm"
+  reference_jpeg "$WINE_SCRATCH/$text.ppm" "$WINE_SCRATCH/$text.reference.jpg"
   cmp -s "$WINE_SCRATCH/$text.jpg" "$WINE_SCRATCH/$text.reference.jpg" ||
     fail "the JPEG of $text differs from cjpeg's ($(stat -c %s "$WINE_SCRATCH/$text.jpg") vs $(stat -c %s "$WINE_SCRATCH/$text.reference.jpg") bytes)"
   # The library reads no environment: the variables libjpeg-turbo knows change nothing.

@@ -35,14 +35,19 @@ pass "the icon is the 32x32 snowflake"
 probe resize >/dev/null
 [ "$(probe outer)" = "$left,$top,$width,$height" ] || fail "the frozen window was resized to $(probe outer)"
 pass "the size is frozen"
+problem=$(controls_fault)
+[ -z "$problem" ] || fail "the controls are not where they were designed: $problem"
+pass "the picture at $IMAGE1_BOUNDS, the buttons at $BUTTON1_BOUNDS and $BUTTON2_BOUNDS"
 
-# The picture: blank at first, then the number in the GDI glyphs the core draws.
+# The picture: blank at first, then the number in the GDI glyphs, exactly as the core draws it and with the
+# designed layout (the committed reference pictures show another number: density_change.sh holds it to them).
 probe_is picture "${PICTURE_WIDTH}x$PICTURE_HEIGHT" ||
   fail "the picture area is $(probe picture), not ${PICTURE_WIDTH}x$PICTURE_HEIGHT"
 "$WINE" "$ENCODE_PICTURE" "" "$(unix_to_windows "$SCRATCH/blank.ppm")" "$(unix_to_windows "$SCRATCH/blank.jpg")" \
   >/dev/null 2>&1 || fail "no blank reference picture"
 convert "$SCRATCH/blank.ppm" "$SCRATCH/blank.png"
 wait_for_picture "$SCRATCH/blank.png" || fail "the picture is not blank at start"
+problem=$(designed_picture "$SCRATCH/picture.png" -) || fail "the blank picture is not as designed: $problem"
 pass "blank picture"
 wait_until 5 probe_is focus_id 101 || fail "the focus does not start on Button1 ($(probe focus_id))"
 "$WINE" "$ENCODE_PICTURE" "$Serial" "$(unix_to_windows "$SCRATCH/reference.ppm")" \
@@ -50,9 +55,10 @@ wait_until 5 probe_is focus_id 101 || fail "the focus does not start on Button1 
 convert "$SCRATCH/reference.ppm" "$SCRATCH/reference.png"
 click "$BUTTON1_X" "$BUTTON1_Y"
 wait_for_picture "$SCRATCH/reference.png" || fail "Button1 did not draw $Serial as the core draws it"
+problem=$(designed_picture "$SCRATCH/picture.png" "$Serial") || fail "the picture of $Serial is not as designed: $problem"
 spelled=$(printf '%s' "$Serial" | sed 's/./&, /g; s/, $//') # each character a word, as speech needs it
 probe_is picture_text "$spelled" || fail "the picture's text for screen readers is '$(probe picture_text)'"
-pass "Button1 draws $Serial, and the picture's text says it: $spelled"
+pass "Button1 draws $Serial as designed, and the picture's text says it: $spelled"
 # Roles through oleacc: the picture a graphic (ROLE_SYSTEM_GRAPHIC, 40) by its annotation, the buttons push
 # buttons (43). Wine's oleacc applies no annotation and calls every window a client (10): not checkable there.
 for control in picture:40 button:43; do
@@ -113,7 +119,7 @@ type_name "$(unix_to_windows "$SCRATCH/work/saved")"
 wait_for_file "$SCRATCH/work/saved.jpg" || fail "nothing saved: $(ls "$SCRATCH/work")"
 picture_shot "$SCRATCH/screen.png"
 convert "$SCRATCH/screen.png" "$SCRATCH/screen.ppm"
-cjpeg -quality 100 -dct float -outfile "$SCRATCH/screen.jpg" "$SCRATCH/screen.ppm"
+reference_jpeg "$SCRATCH/screen.ppm" "$SCRATCH/screen.jpg"
 cmp -s "$SCRATCH/work/saved.jpg" "$SCRATCH/screen.jpg" || fail "the saved file is not the JPEG of the screen's picture"
 [ "$(ls "$SCRATCH/work")" = saved.jpg ] || fail "stray files: $(ls "$SCRATCH/work")"
 pass "Enter opens the dialog; \"saved\" became saved.jpg, equal to cjpeg's JPEG of the screen's picture"

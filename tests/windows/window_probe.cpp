@@ -1,11 +1,9 @@
 // Looks at the running program's window from inside Wine, the way Windows itself sees it, and prints what it
 // finds as NAME=VALUE lines: outer and client size, screen, the window's pixels per inch, the picture's size
-// and text, the density its controls are laid out at, the focused control, whether the window is minimised and
+// and text, each control's bounds in the client area, the focused control, whether the window is minimised and
 // the text of an open error box. With "resize" it first tries to drag the window bigger; with
 // "dpi DPI LEFT TOP WIDTH HEIGHT" it first tells the window it is on a screen of that density, suggesting
 // those bounds.
-#include "core/FormDescription.h"
-#include "core/NumberPicture.h"
 #include "core/windows/WinHandles.h"
 #include "core/windows/WinText.h"
 
@@ -45,36 +43,14 @@ bool SendDensityChange(HWND form, int dpi, const RECT& suggested)
     return written;
 }
 
-nomer::Bounds BoundsInParent(HWND control)
+// "left,top,width,height" of a control in its parent's client area.
+std::string BoundsInParent(HWND control)
 {
     RECT bounds{};
     GetWindowRect(control, &bounds);
     MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&bounds), 2);
-    return {bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top};
-}
-
-// The pixels per inch at which the picture's and the buttons' bounds are the designed ones, scaled as the core
-// scales lengths; 0 if at none.
-int LayoutDensity(HWND form)
-{
-    const std::pair<const nomer::Control&, HWND> controls[] = {
-        {nomer::Form::Image1, FindWindowExW(form, nullptr, L"TImage", nullptr)},
-        {nomer::Form::Button1, GetDlgItem(form, 101)},
-        {nomer::Form::Button2, GetDlgItem(form, 102)}};
-    for (int dpi = 48; dpi <= 480; ++dpi) {
-        const double ratio = static_cast<double>(dpi) / nomer::DesignPixelsPerInch;
-        bool all = true;
-        for (const auto& [control, window] : controls) {
-            const nomer::Bounds& designed = control.bounds;
-            all = all && BoundsInParent(window) == nomer::Bounds{nomer::DevicePixels(designed.left, ratio),
-                                                                 nomer::DevicePixels(designed.top, ratio),
-                                                                 nomer::DevicePixels(designed.width, ratio),
-                                                                 nomer::DevicePixels(designed.height, ratio)};
-        }
-        if (all)
-            return dpi;
-    }
-    return 0;
+    return std::to_string(bounds.left) + "," + std::to_string(bounds.top) + "," +
+           std::to_string(bounds.right - bounds.left) + "," + std::to_string(bounds.bottom - bounds.top);
 }
 
 // Aware of each monitor's density as the program is (its manifest says PerMonitorV2): Wine 10, like Windows,
@@ -222,7 +198,9 @@ int main(int argumentCount, char** arguments)
     std::printf("picture_text=%s\n", TextOf(picture).c_str());
     std::printf("picture_role=%ld\n", AccessibleRole(picture));
     std::printf("button_role=%ld\n", AccessibleRole(GetDlgItem(form, 101)));
-    std::printf("layout=%d\n", LayoutDensity(form));
+    std::printf("image1_bounds=%s\n", BoundsInParent(picture).c_str());
+    std::printf("button1_bounds=%s\n", BoundsInParent(GetDlgItem(form, 101)).c_str());
+    std::printf("button2_bounds=%s\n", BoundsInParent(GetDlgItem(form, 102)).c_str());
     GUITHREADINFO thread{};
     thread.cbSize = sizeof thread;
     GetGUIThreadInfo(GetWindowThreadProcessId(form, nullptr), &thread);
