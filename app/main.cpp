@@ -84,7 +84,8 @@ int main(int argc, char** argv)
     std::optional<QSocketNotifier> signalled;
     if (endingSignals.Descriptor() >= 0) {
         signalled.emplace(endingSignals.Descriptor(), QSocketNotifier::Read);
-        QObject::connect(&*signalled, &QSocketNotifier::activated, [&endingSignals] { endingSignals.TakeWaiting(); });
+        QObject::connect(&*signalled, &QSocketNotifier::activated, &*signalled,
+                         [&endingSignals] { endingSignals.TakeWaiting(); });
     }
     try {
         TForm1 form;
