@@ -7,6 +7,7 @@
 #include "ui/ErrorBox.h"
 
 #include <QAbstractItemView>
+#include <QCompleter>
 #include <QFile>
 #include <QFileDialog>
 #include <QFont>
@@ -166,7 +167,14 @@ std::optional<QString> TForm1::AskSaveName()
     // in the name field alone, even when it is changed before the window system has activated the dialog.
     if (auto* fileList = SaveDialog1.findChild<QAbstractItemView*>(QStringLiteral("listView")))
         fileList->clearSelection();
-    if (SaveDialog1.exec() != QDialog::Accepted || SaveDialog1.selectedFiles().isEmpty())
+    const bool accepted = SaveDialog1.exec() == QDialog::Accepted;
+    // Enter with the name completer's list up closes the dialog but leaves the list up, holding the pointer,
+    // until the dialog is destroyed, which first writes its settings to disk: on a slow disk the next click
+    // went to the list and was lost. Hidden here, the list gives the pointer back at once.
+    for (QCompleter* completer : SaveDialog1.findChildren<QCompleter*>())
+        if (QAbstractItemView* list = completer->popup(); list->isVisible())
+            list->hide();
+    if (!accepted || SaveDialog1.selectedFiles().isEmpty())
         return std::nullopt;
     return SaveDialog1.selectedFiles().constFirst();
 }
