@@ -25,10 +25,6 @@ centred_by_stated_frame() {
     [ $((y - top - expected_y)) -le $((scale - 1)) ] && [ $((expected_y - y + top)) -le $((scale - 1)) ]
 }
 is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
-error_box_shown() {
-  BOX=$(program_windows | grep -vx "$WINDOW" | head -n 1)
-  [ -n "$BOX" ] && xprop -id "$BOX" WM_NAME | contains '"nomer"$'
-}
 
 # mutter 50 and later are Wayland compositors only, with no --x11: their cases are reported skipped, the others run.
 mutter_help=$(mutter --help 2>&1 || true)

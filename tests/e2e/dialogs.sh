@@ -1,4 +1,4 @@
-# The save dialog and the files it saves: opened by the second button, named, answered, waited for.
+# The save dialog and the files it saves: opened by the second button, named, answered, waited for; the error box.
 # Needs WINDOW, program_windows (program.sh), click and press (screen.sh) and tests/support/checks.sh.
 
 # open_save_dialog: presses the second button and sets DIALOG to the save dialog once it has the focus.
@@ -33,3 +33,16 @@ save_as() {
 
 # wait_for_file PATH: until it exists with some content (5 s at most).
 wait_for_file() { wait_until 5 test -s "$1"; }
+
+# error_box_shown: sets BOX to the error box where it is shown, told by its title and its role, a dialog: every
+# window of the program has the class "nomer", and the name completer's list, which may still be up when Return
+# is pressed, is a window of the program too.
+error_box_shown() {
+  local window
+  for window in $(program_windows); do
+    BOX=$window
+    xprop -notype -id "$window" WM_NAME | contains -x 'WM_NAME = "nomer"' &&
+      xprop -notype -id "$window" _NET_WM_WINDOW_TYPE | contains _NET_WM_WINDOW_TYPE_DIALOG && return 0
+  done
+  return 1
+}

@@ -72,17 +72,6 @@ wait_until 5 is_active "$DIALOG" || fail "the save dialog has no focus"
 xdotool key ctrl+a
 xdotool type --delay 30 "$SCRATCH/missing/NOMER.jpg"
 press Return
-# The error box by its title and its role, a dialog: every window of the program has the class "nomer", and the
-# name completer's list, which may still be up when Return is pressed, is a window of the program too.
-error_box_shown() {
-  local window
-  for window in $(program_windows); do
-    BOX=$window
-    xprop -notype -id "$window" WM_NAME | contains -x 'WM_NAME = "nomer"' &&
-      xprop -notype -id "$window" _NET_WM_WINDOW_TYPE | contains _NET_WM_WINDOW_TYPE_DIALOG && return 0
-  done
-  return 1
-}
 wait_until 10 error_box_shown || fail "no error box for a folder that does not exist"
 transient_for=$(xprop -id "$BOX" WM_TRANSIENT_FOR | awk '{print $NF}')
 [ "$((transient_for))" = "$WINDOW" ] || fail "the error box is transient for $transient_for, not the window"
