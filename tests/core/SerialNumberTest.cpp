@@ -38,7 +38,7 @@ bool SystemVolumeHasANumber()
     DWORD serial = 0;
     return GetVolumeInformationA("C:\\", nullptr, 0, &serial, nullptr, nullptr, nullptr, 0) != 0;
 #else
-    struct statfs root {};
+    struct statfs root = {};
     return statfs("/", &root) == 0 && (root.f_fsid.__val[0] != 0 || root.f_fsid.__val[1] != 0);
 #endif
 }
