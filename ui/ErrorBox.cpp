@@ -4,8 +4,10 @@
 #include "ui/Unit1.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QMessageBox>
+#include <QShortcut>
 
 void ShowErrorBox(const std::exception_ptr& error)
 {
@@ -20,6 +22,8 @@ void ShowErrorBox(const std::exception_ptr& error)
     // a label that can take focus only when it has it (which no key gives it), never as the box's text.
     for (QLabel* label : box.findChildren<QLabel*>())
         label->setFocusPolicy(Qt::NoFocus);
+    // Ctrl+C, which a focused label answered, copies the box's text.
+    const QShortcut copy(QKeySequence::Copy, &box, [&box] { QGuiApplication::clipboard()->setText(box.text()); });
     box.exec();
 }
 

@@ -3,6 +3,7 @@
 #include "core/JpegEncoder.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -50,6 +51,9 @@ void AnswerNextMessageBox(MessageBoxSeen& seen)
                 true,
                 box->windowModality(),
                 box->windowHandle() != nullptr ? box->windowHandle()->transientParent() : nullptr};
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(box->windowHandle(), Qt::Key_C, Qt::ControlModifier);
+        seen.copied = QGuiApplication::clipboard()->text();
         box->button(QMessageBox::Ok)->click();
     });
 }

@@ -32,6 +32,7 @@ struct MessageBoxSeen {
     bool shown = false;
     Qt::WindowModality modality = Qt::NonModal;
     QWindow* transientParent = nullptr; // the window the box is attached to
+    QString copied;                     // what Ctrl+C in the box put on the clipboard
 };
 
 void AnswerNextMessageBox(MessageBoxSeen& seen);

@@ -258,6 +258,7 @@ private slots:
         QTest::mouseClick(window.Button1, Qt::LeftButton);
         QVERIFY(seen.shown);
         QCOMPARE(seen.text, QStringLiteral("Cannot read the serial number of drive C:\\. Permission denied."));
+        QCOMPARE(seen.copied, seen.text);
         QCOMPARE(seen.title, QApplication::applicationDisplayName());
         QCOMPARE(seen.icon, QMessageBox::Critical);
         QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
