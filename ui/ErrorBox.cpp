@@ -23,7 +23,7 @@ void ShowErrorBox(const std::exception_ptr& error)
     for (QLabel* label : box.findChildren<QLabel*>())
         label->setFocusPolicy(Qt::NoFocus);
     // Ctrl+C, which a focused label answered, copies the box's text.
-    const QShortcut copy(QKeySequence::Copy, &box, [&box] { QGuiApplication::clipboard()->setText(box.text()); });
+    const QShortcut copy(QKeySequence::Copy, &box, &box, [&box] { QGuiApplication::clipboard()->setText(box.text()); });
     box.exec();
 }
 
