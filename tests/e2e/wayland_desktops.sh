@@ -1,0 +1,138 @@
+# Under the desktops' own Wayland compositors, GNOME's mutter and KDE's KWin, each nested in an Xvfb that shows
+# its screen, with the program on Qt's Wayland platform: asked to maximise the way a user asks there, the window
+# keeps its size and the program stays connected. A compositor may maximise it for an instant, and a client that
+# then commits another size is disconnected, which ends it. Whoever draws the frame is read from the program's
+# Wayland log: the compositor (server-side decoration, KWin's Breeze) or Qt (its own caption bar, under mutter).
+# Each case on a fresh compositor with its own session bus.
+source "$(dirname "$0")/lib.sh"
+source "$E2E_DIR/wayland_client.sh"
+SOCKET=nomer-e2e
+# Their settings in memory, not in a user's dconf.
+export GSETTINGS_BACKEND=memory
+
+# start_compositor mutter|kwin: on the current Xvfb, taking clients on $SOCKET before this returns; otherwise
+# sets WHY_NOT to why the release's compositor cannot run so.
+start_compositor() {
+  WHY_NOT=
+  case $1 in
+  mutter)
+    command -v mutter >/dev/null || { WHY_NOT="mutter is not installed"; return 1; }
+    # mutter 47 and later have no nested mode: their headless screen takes no input an X server could pass on.
+    contains -e '--nested' <<<"$(mutter --help 2>&1)" ||
+      { WHY_NOT="$(mutter --version | head -n 1) has no nested mode (--nested), and its headless screen takes input from no X server"; return 1; }
+    MUTTER_DEBUG_DUMMY_MODE_SPECS=1280x1024 start_helper mutter.log \
+      mutter --wayland --nested --no-x11 --sm-disable --wayland-display "$SOCKET"
+    ;;
+  kwin)
+    local kwin
+    kwin=$(command -v kwin_wayland) || { WHY_NOT="kwin_wayland is not installed (kwin-wayland)"; return 1; }
+    # Debian gives kwin_wayland a file capability (cap_sys_resource, for its own limits); where the system's
+    # bounding set lacks it, as in a container, the kernel refuses to run the binary at all. A copy without it
+    # runs as any program; KWin loads its own Qt platform only under the name kwin_wayland.
+    if ! "$kwin" --version >/dev/null 2>&1; then
+      mkdir -p "$SCRATCH/bin"
+      cp "$kwin" "$SCRATCH/bin/kwin_wayland"
+      kwin=$SCRATCH/bin/kwin_wayland
+    fi
+    # QPainter compositing: Xvfb offers no GL worth having.
+    KWIN_COMPOSE=Q start_helper kwin.log "$kwin" --x11-display "$DISPLAY" --width 1280 --height 1024 \
+      --socket "$SOCKET" --no-lockscreen
+    ;;
+  esac
+  wait_until 60 test -S "$XDG_RUNTIME_DIR/$SOCKET" || fail "$1 did not start: $(tail -n 20 "$SCRATCH/$1.log")"
+}
+
+# server_side_frame: the compositor draws the window's frame, as the program's decoration object was told.
+server_side_frame() { wayland_log | contains 'zxdg_toplevel_decoration_v1@[0-9]*\.configure(2)'; }
+
+# A point on the caption bar, Qt's or the compositor's: above the client area, whose top is 8 pixels above the
+# picture, clear of the icon and the buttons.
+caption_x() { echo $((picture_x + 100)); }
+caption_y() { echo $((picture_y - 20)); }
+
+# ask_to_maximise WAY: as a user asks; returns 1 with WHY_NOT set where WAY is not offered.
+ask_to_maximise() {
+  case $1 in
+  button)
+    # Qt's own maximise button, at its caption bar's right; the compositor's own frame offers none for a window
+    # of fixed size.
+    server_side_frame && { WHY_NOT="the compositor draws the frame, and offers no maximise button"; return 1; }
+    aim_at $((picture_x + 355)) $((picture_y - 23))
+    xdotool click 1
+    ;;
+  caption)
+    aim_at "$(caption_x)" "$(caption_y)"
+    xdotool click --repeat 2 --delay 80 1
+    ;;
+  *)
+    wait_until 5 main_has_keyboard || fail "the window has no keyboard focus for $1"
+    press "$1"
+    ;;
+  esac
+}
+# aim_at X Y: the pointer there, on the window's frame (not the desktop's colour, the screen's corner's), once
+# its hover has been drawn; the screen then in $SCRATCH/before.png.
+aim_at() {
+  xdotool mousemove "$1" "$2"
+  rm -f "$SCRATCH/before.png"
+  wait_until 5 screen_settled "$SCRATCH/before.png" || fail "the screen does not settle"
+  local desktop here
+  desktop=$(convert "$SCRATCH/before.png" -format '%[pixel:p{0,0}]' info:)
+  here=$(convert "$SCRATCH/before.png" -format "%[pixel:p{$1,$2}]" info:)
+  [ "$here" != "$desktop" ] || fail "$1,$2 is not on the window's frame ($here, as the desktop)"
+}
+
+main_geometry_known() { [ -n "$(main_geometry)" ]; }
+geometry_kept() { still_connected "$name" && [ "$(main_geometry)" = "$geometry_before" ]; }
+
+skipped=()
+ran=0
+# case | compositor | how the user asks: button (Qt's maximise button), caption (a double-click on the caption
+# bar) or a key (mutter's and KWin's default shortcuts to maximise)
+while IFS='|' read -r name compositor way; do
+  start_xvfb 1280 1024
+  start_session_bus
+  if ! start_compositor "$compositor"; then
+    echo "SKIP: $name: $WHY_NOT"
+    skipped+=("$name")
+    stop_helpers
+    stop_xvfb
+    continue
+  fi
+  start_wayland_program "$SOCKET"
+  wait_until 10 main_geometry_known || fail "$name: the main window's geometry is not in the program's Wayland log"
+  geometry_before=$(main_geometry)
+  # The window first takes the keyboard: a shortcut acts on the active window.
+  wait_until 10 main_has_keyboard || fail "$name: the window never had the keyboard"
+  frame="Qt's"
+  server_side_frame && frame="the compositor's"
+  rm -f "$SCRATCH/before.png"
+  wait_until 5 screen_settled "$SCRATCH/before.png" || fail "$name: the screen does not settle"
+  if ! ask_to_maximise "$way"; then
+    echo "SKIP: $name: $WHY_NOT"
+    skipped+=("$name")
+  else
+    rm -f "$SCRATCH/after.png"
+    CHANGED=
+    wait_until 10 left_as_it_was "$SCRATCH/before.png" "$name" ||
+      fail "$name: maximising changed ${CHANGED:-nothing}, the picture at $(blue_box "$SCRATCH/after.png")"
+    wait_until 5 geometry_kept || fail "$name: the window's geometry is $(main_geometry), not $geometry_before as before"
+    pass "$name ($frame frame): the window is left as it is (${geometry_before/ /x} with its frame), still connected"
+    ran=$((ran + 1))
+  fi
+  stop_program
+  stop_helpers
+  stop_xvfb
+done <<'CASES'
+mutter: the caption bar's maximise button|mutter|button
+mutter: a double-click on the caption bar|mutter|caption
+mutter: Super+Up|mutter|super+Up
+KWin: the caption bar's maximise button|kwin|button
+KWin: a double-click on the caption bar|kwin|caption
+KWin: Meta+PgUp|kwin|super+Prior
+CASES
+if [ ${#skipped[@]} -gt 0 ]; then
+  printf -v skipped_list '%s; ' "${skipped[@]}"
+  echo "not run here: ${skipped_list%; }"
+fi
+[ "$ran" -gt 0 ] || skip "no case could run"
