@@ -3,11 +3,12 @@
 # connection and geometry read from that log.
 # Needs SCRATCH, NOMER, the form's numbers (lib.sh), screen.sh and tests/support/checks.sh.
 
-# screen_shot OUT.png: what the compositor shows.
-screen_shot() { import -window root -depth 8 "$1"; }
+# screen_shot OUT.png: what the compositor shows. Compressed little: mutter's gradient desktop takes seconds
+# at the default level.
+screen_shot() { import -window root -depth 8 -define png:compression-level=1 "$1"; }
 
 # blue_box SHOT: the bounding box of the picture's blue (FillColor) in a screenshot, as WxH+X+Y.
-blue_box() { convert "$1" -fill black +opaque "rgb($FILL_COLOR)" -format '%@' info:; }
+blue_box() { convert "$1" -fill black +opaque "rgb($FILL_COLOR)" -format '%@' info: 2>/dev/null; }
 
 # changed_box BEFORE AFTER: the bounding box of the pixels that differ, as WxH+X+Y.
 changed_box() {

@@ -14,6 +14,8 @@ export GSETTINGS_BACKEND=memory
 # sets WHY_NOT to why the release's compositor cannot run so.
 start_compositor() {
   WHY_NOT=
+  # The last case's compositor leaves its socket behind.
+  rm -f "$XDG_RUNTIME_DIR/$SOCKET" "$XDG_RUNTIME_DIR/$SOCKET.lock"
   case $1 in
   mutter)
     command -v mutter >/dev/null || { WHY_NOT="mutter is not installed"; return 1; }
@@ -50,8 +52,15 @@ server_side_frame() { wayland_log | contains 'zxdg_toplevel_decoration_v1@[0-9]*
 caption_x() { echo $((picture_x + 100)); }
 caption_y() { echo $((picture_y - 20)); }
 
-# ask_to_maximise WAY: as a user asks; returns 1 with WHY_NOT set where WAY is not offered.
+# log_since_mark: the program's Wayland log since MARK, its length in lines before the ask.
+log_since_mark() { wayland_log | tail -n +$((MARK + 1)); }
+# presses_since_mark: the pointer button presses the program got since MARK.
+presses_since_mark() { log_since_mark | grep -c 'wl_pointer@[0-9]*\.button([0-9]*, [0-9]*, [0-9]*, 1)$' || true; }
+
+# ask_to_maximise WAY [KEY CODE]: as a user asks; returns 1 with WHY_NOT set where WAY is not offered. Sets
+# REACHED to the check, run once the screen is still, that the ask reached whoever answers it.
 ask_to_maximise() {
+  MARK=$(wc -l <"$SCRATCH/program.log")
   case $1 in
   button)
     # Qt's own maximise button, at its caption bar's right; the compositor's own frame offers none for a window
@@ -59,17 +68,34 @@ ask_to_maximise() {
     server_side_frame && { WHY_NOT="the compositor draws the frame, and offers no maximise button"; return 1; }
     aim_at $((picture_x + 355)) $((picture_y - 23))
     xdotool click 1
+    PRESSES=1
     ;;
   caption)
     aim_at "$(caption_x)" "$(caption_y)"
     xdotool click --repeat 2 --delay 80 1
+    PRESSES=2
     ;;
   *)
     wait_until 5 main_has_keyboard || fail "the window has no keyboard focus for $1"
     press "$1"
+    KEY_CODE=$2
+    REACHED=shortcut_taken
+    return 0
     ;;
   esac
+  if server_side_frame; then REACHED=click_on_frame; else REACHED=click_on_caption_bar; fi
 }
+# Qt draws its caption bar on the window's own surface: the program got the presses.
+click_on_caption_bar() { [ "$(presses_since_mark)" -ge "$PRESSES" ]; }
+# The compositor's frame took the presses: the program got none.
+click_on_frame() { [ "$(presses_since_mark)" = 0 ]; }
+# The compositor took the key as its shortcut: its press (the key's evdev code) never reached the program, its
+# release did, so the keys came through.
+shortcut_taken() {
+  ! log_since_mark | contains "wl_keyboard@[0-9]*\.key([0-9]*, [0-9]*, $KEY_CODE, 1)\$" &&
+    log_since_mark | contains "wl_keyboard@[0-9]*\.key([0-9]*, [0-9]*, $KEY_CODE, 0)\$"
+}
+
 # aim_at X Y: the pointer there, on the window's frame (not the desktop's colour, the screen's corner's), once
 # its hover has been drawn; the screen then in $SCRATCH/before.png.
 aim_at() {
@@ -88,8 +114,8 @@ geometry_kept() { still_connected "$name" && [ "$(main_geometry)" = "$geometry_b
 skipped=()
 ran=0
 # case | compositor | how the user asks: button (Qt's maximise button), caption (a double-click on the caption
-# bar) or a key (mutter's and KWin's default shortcuts to maximise)
-while IFS='|' read -r name compositor way; do
+# bar) or a key (mutter's and KWin's default shortcuts to maximise) | that key's evdev code
+while IFS='|' read -r name compositor way key_code; do
   start_xvfb 1280 1024
   start_session_bus
   if ! start_compositor "$compositor"; then
@@ -108,7 +134,7 @@ while IFS='|' read -r name compositor way; do
   server_side_frame && frame="the compositor's"
   rm -f "$SCRATCH/before.png"
   wait_until 5 screen_settled "$SCRATCH/before.png" || fail "$name: the screen does not settle"
-  if ! ask_to_maximise "$way"; then
+  if ! ask_to_maximise "$way" "$key_code"; then
     echo "SKIP: $name: $WHY_NOT"
     skipped+=("$name")
   else
@@ -117,7 +143,10 @@ while IFS='|' read -r name compositor way; do
     wait_until 10 left_as_it_was "$SCRATCH/before.png" "$name" ||
       fail "$name: maximising changed ${CHANGED:-nothing}, the picture at $(blue_box "$SCRATCH/after.png")"
     wait_until 5 geometry_kept || fail "$name: the window's geometry is $(main_geometry), not $geometry_before as before"
-    pass "$name ($frame frame): the window is left as it is (${geometry_before/ /x} with its frame), still connected"
+    "$REACHED" || fail "$name: the ask did not reach $frame frame ($REACHED)"
+    asked="Qt asked nothing"
+    log_since_mark | contains 'xdg_toplevel@[0-9]*\.set_maximized()' && asked="Qt asked the compositor to maximise"
+    pass "$name ($frame frame, $asked): the window is left as it is (${geometry_before/ /x} with its frame), still connected"
     ran=$((ran + 1))
   fi
   stop_program
@@ -126,10 +155,10 @@ while IFS='|' read -r name compositor way; do
 done <<'CASES'
 mutter: the caption bar's maximise button|mutter|button
 mutter: a double-click on the caption bar|mutter|caption
-mutter: Super+Up|mutter|super+Up
+mutter: Super+Up|mutter|super+Up|103
 KWin: the caption bar's maximise button|kwin|button
 KWin: a double-click on the caption bar|kwin|caption
-KWin: Meta+PgUp|kwin|super+Prior
+KWin: Meta+PgUp|kwin|super+Prior|104
 CASES
 if [ ${#skipped[@]} -gt 0 ]; then
   printf -v skipped_list '%s; ' "${skipped[@]}"
