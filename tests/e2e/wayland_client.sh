@@ -10,9 +10,11 @@ screen_shot() { import -window root -depth 8 -define png:compression-level=1 "$1
 # blue_box SHOT: the bounding box of the picture's blue (FillColor) in a screenshot, as WxH+X+Y.
 blue_box() { convert "$1" -fill black +opaque "rgb($FILL_COLOR)" -format '%@' info: 2>/dev/null; }
 
-# changed_box BEFORE AFTER: the bounding box of the pixels that differ, as WxH+X+Y.
+# changed_box BEFORE AFTER: the bounding box of the pixels that differ by more than SCREEN_FUZZ (none by
+# default), as WxH+X+Y.
+SCREEN_FUZZ=0
 changed_box() {
-  compare "$1" "$2" -compose src -highlight-color white -lowlight-color black "$SCRATCH/changes.png" 2>/dev/null || true
+  compare -fuzz "$SCREEN_FUZZ" "$1" "$2" -compose src -highlight-color white -lowlight-color black "$SCRATCH/changes.png" 2>/dev/null || true
   convert "$SCRATCH/changes.png" -format '%@' info: 2>/dev/null
 }
 

@@ -9,6 +9,9 @@ source "$E2E_DIR/wayland_client.sh"
 SOCKET=nomer-e2e
 # Their settings in memory, not in a user's dconf.
 export GSETTINGS_BACKEND=memory
+# mutter 48 dithers its gradient desktop and repaints it with other noise, a level apart, once a window has
+# changed: that is no change.
+SCREEN_FUZZ=1%
 
 # start_compositor mutter|kwin: on the current Xvfb, taking clients on $SOCKET before this returns; otherwise
 # sets WHY_NOT to why the release's compositor cannot run so.
@@ -19,7 +22,7 @@ start_compositor() {
   case $1 in
   mutter)
     command -v mutter >/dev/null || { WHY_NOT="mutter is not installed"; return 1; }
-    # mutter 47 and later have no nested mode: their headless screen takes no input an X server could pass on.
+    # Without a nested mode only mutter's headless screen is left, which takes no input an X server passes on.
     contains -e '--nested' <<<"$(mutter --help 2>&1)" ||
       { WHY_NOT="$(mutter --version | head -n 1) has no nested mode (--nested), and its headless screen takes input from no X server"; return 1; }
     MUTTER_DEBUG_DUMMY_MODE_SPECS=1280x1024 start_helper mutter.log \
@@ -89,11 +92,11 @@ ask_to_maximise() {
 click_on_caption_bar() { [ "$(presses_since_mark)" -ge "$PRESSES" ]; }
 # The compositor's frame took the presses: the program got none.
 click_on_frame() { [ "$(presses_since_mark)" = 0 ]; }
-# The compositor took the key as its shortcut: its press (the key's evdev code) never reached the program, its
-# release did, so the keys came through.
+# The compositor took the key as its shortcut: its press (the key's evdev code) never reached the program, while
+# the modifier held with it did (a modifiers event with keys down), so the keys came through to this window.
 shortcut_taken() {
   ! log_since_mark | contains "wl_keyboard@[0-9]*\.key([0-9]*, [0-9]*, $KEY_CODE, 1)\$" &&
-    log_since_mark | contains "wl_keyboard@[0-9]*\.key([0-9]*, [0-9]*, $KEY_CODE, 0)\$"
+    log_since_mark | contains 'wl_keyboard@[0-9]*\.modifiers([0-9]*, [1-9][0-9]*, '
 }
 
 # aim_at X Y: the pointer there, on the window's frame (not the desktop's colour, the screen's corner's), once
@@ -146,6 +149,8 @@ while IFS='|' read -r name compositor way key_code; do
     "$REACHED" || fail "$name: the ask did not reach $frame frame ($REACHED)"
     asked="Qt asked nothing"
     log_since_mark | contains 'xdg_toplevel@[0-9]*\.set_maximized()' && asked="Qt asked the compositor to maximise"
+    log_since_mark | sed -n 's/.* -> xdg_surface@[0-9]*\.set_window_geometry([0-9-]*, [0-9-]*, \([0-9]*\), \([0-9]*\))$/\1 \2/p' |
+      contains -vx "$geometry_before" && asked+=", the window took the size it was given for an instant"
     pass "$name ($frame frame, $asked): the window is left as it is (${geometry_before/ /x} with its frame), still connected"
     ran=$((ran + 1))
   fi
