@@ -72,6 +72,8 @@ ask_to_maximise() {
     aim_at $((picture_x + 355)) $((picture_y - 23))
     xdotool click 1
     PRESSES=1
+    REACHED=maximise_asked
+    return 0
     ;;
   caption)
     aim_at "$(caption_x)" "$(caption_y)"
@@ -89,6 +91,9 @@ ask_to_maximise() {
   if server_side_frame; then REACHED=click_on_frame; else REACHED=click_on_caption_bar; fi
 }
 # Qt draws its caption bar on the window's own surface: the program got the presses.
+# Qt's maximise button asks the compositor to maximise (Qt 6.4 and 6.8 under mutter): it was there and pressed.
+# Qt 6.8's GNOME-like bar shows no maximise button for a window of fixed size, hence no such case in a GNOME session.
+maximise_asked() { click_on_caption_bar && log_since_mark | contains 'xdg_toplevel@[0-9]*\.set_maximized()'; }
 click_on_caption_bar() { [ "$(presses_since_mark)" -ge "$PRESSES" ]; }
 # The compositor's frame took the presses: the program got none.
 click_on_frame() { [ "$(presses_since_mark)" = 0 ]; }
@@ -117,8 +122,9 @@ geometry_kept() { still_connected "$name" && [ "$(main_geometry)" = "$geometry_b
 skipped=()
 ran=0
 # case | compositor | how the user asks: button (Qt's maximise button), caption (a double-click on the caption
-# bar) or a key (mutter's and KWin's default shortcuts to maximise) | that key's evdev code
-while IFS='|' read -r name compositor way key_code; do
+# bar) or a key (mutter's and KWin's default shortcuts to maximise) | that key's evdev code | the session's
+# desktop, as GNOME's session names it (from Qt 6.8 on Qt draws its GNOME-like bar there)
+while IFS='|' read -r name compositor way key_code desktop; do
   start_xvfb 1280 1024
   start_session_bus
   if ! start_compositor "$compositor"; then
@@ -128,7 +134,7 @@ while IFS='|' read -r name compositor way key_code; do
     stop_xvfb
     continue
   fi
-  start_wayland_program "$SOCKET"
+  start_wayland_program "$SOCKET" ${desktop:+"XDG_CURRENT_DESKTOP=$desktop"}
   wait_until 10 main_geometry_known || fail "$name: the main window's geometry is not in the program's Wayland log"
   geometry_before=$(main_geometry)
   # The window first takes the keyboard: a shortcut acts on the active window.
@@ -161,6 +167,7 @@ done <<'CASES'
 mutter: the caption bar's maximise button|mutter|button
 mutter: a double-click on the caption bar|mutter|caption
 mutter: Super+Up|mutter|super+Up|103
+mutter in a GNOME session: a double-click on the caption bar|mutter|caption||GNOME
 KWin: the caption bar's maximise button|kwin|button
 KWin: a double-click on the caption bar|kwin|caption
 KWin: Meta+PgUp|kwin|super+Prior|104
