@@ -66,9 +66,8 @@ ask_to_maximise() {
   MARK=$(wc -l <"$SCRATCH/program.log")
   case $1 in
   button)
-    # Qt's own maximise button, at its caption bar's right; the compositor's own frame offers none for a window
-    # of fixed size.
-    server_side_frame && { WHY_NOT="the compositor draws the frame, and offers no maximise button"; return 1; }
+    # Qt's own maximise button, at its caption bar's right.
+    server_side_frame && { WHY_NOT="the compositor draws the frame: Qt's own caption bar is not shown"; return 1; }
     aim_at $((picture_x + 355)) $((picture_y - 23))
     xdotool click 1
     PRESSES=1
