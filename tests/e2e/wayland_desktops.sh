@@ -1,5 +1,5 @@
 # Under the desktops' own Wayland compositors, GNOME's mutter and KDE's KWin, each nested in an Xvfb that shows
-# its screen, with the program on Qt's Wayland platform: asked to maximise the way a user asks there, the window
+# its screen (mutter 51 through its development kit's window), with the program on Qt's Wayland platform: asked to maximise the way a user asks there, the window
 # keeps its size and the program stays connected. A compositor may maximise it for an instant, and a client that
 # then commits another size is disconnected, which ends it. Whoever draws the frame is read from the program's
 # Wayland log: the compositor (server-side decoration, KWin's Breeze) or Qt (its own caption bar, under mutter).
@@ -22,11 +22,24 @@ start_compositor() {
   case $1 in
   mutter)
     command -v mutter >/dev/null || { WHY_NOT="mutter is not installed"; return 1; }
-    # Without a nested mode only mutter's headless screen is left, which takes no input an X server passes on.
-    contains -e '--nested' <<<"$(mutter --help 2>&1)" ||
-      { WHY_NOT="$(mutter --version | head -n 1) has no nested mode (--nested), and its headless screen takes input from no X server"; return 1; }
-    MUTTER_DEBUG_DUMMY_MODE_SPECS=1280x1024 start_helper mutter.log \
-      mutter --wayland --nested --no-x11 --sm-disable --wayland-display "$SOCKET"
+    local mutter_help
+    mutter_help=$(mutter --help 2>&1)
+    if contains -e '--nested' <<<"$mutter_help"; then
+      MUTTER_DEBUG_DUMMY_MODE_SPECS=1280x1024 start_helper mutter.log \
+        mutter --wayland --nested --no-x11 --sm-disable --wayland-display "$SOCKET"
+    else
+      # mutter 51 has no nested mode: its development kit shows its headless screen in a window of its own
+      # (GTK's, fed through PipeWire) and passes that window's pointer and keys on to it as input (libei).
+      contains -e '--devkit' <<<"$mutter_help" && [ -x /usr/libexec/mutter-devkit ] ||
+        { WHY_NOT="$(mutter --version | head -n 1) has no nested mode, and no development kit (mutter-dev-bin) to show its headless screen"; return 1; }
+      command -v pipewire >/dev/null && command -v wireplumber >/dev/null ||
+        { WHY_NOT="mutter's development kit needs PipeWire (pipewire, wireplumber)"; return 1; }
+      rm -f "$XDG_RUNTIME_DIR"/pipewire-0*
+      start_helper pipewire.log pipewire
+      start_helper wireplumber.log wireplumber
+      wait_until 10 test -S "$XDG_RUNTIME_DIR/pipewire-0" || fail "PipeWire did not start: $(tail -n 20 "$SCRATCH/pipewire.log")"
+      GSK_RENDERER=cairo GTK_A11Y=none start_helper mutter.log mutter --devkit --no-x11 --wayland-display "$SOCKET"
+    fi
     ;;
   kwin)
     local kwin
@@ -81,6 +94,8 @@ ask_to_maximise() {
     ;;
   *)
     wait_until 5 main_has_keyboard || fail "the window has no keyboard focus for $1"
+    # The pointer out of the way, at rest: mutter's development kit draws it on its screen only once it moves.
+    point_at 20 100
     press "$1"
     KEY_CODE=$2
     REACHED=shortcut_taken
@@ -103,20 +118,34 @@ shortcut_taken() {
     log_since_mark | contains 'wl_keyboard@[0-9]*\.modifiers([0-9]*, [1-9][0-9]*, '
 }
 
-# aim_at X Y: the pointer there, on the window's frame (not the desktop's colour, the screen's corner's), once
-# its hover has been drawn; the screen then in $SCRATCH/before.png.
-aim_at() {
+# point_at X Y: the pointer there, once what it changes has been drawn; the screen then in $SCRATCH/before.png.
+point_at() {
   xdotool mousemove "$1" "$2"
   rm -f "$SCRATCH/before.png"
   wait_until 5 screen_settled "$SCRATCH/before.png" || fail "the screen does not settle"
+}
+# aim_at X Y: point_at, on the window's frame (not the desktop's colour, as 30 pixels left of the picture,
+# beyond any frame).
+aim_at() {
+  point_at "$1" "$2"
   local desktop here
-  desktop=$(convert "$SCRATCH/before.png" -format '%[pixel:p{0,0}]' info:)
+  desktop=$(convert "$SCRATCH/before.png" -format "%[pixel:p{$((picture_x - 30)),$2}]" info:)
   here=$(convert "$SCRATCH/before.png" -format "%[pixel:p{$1,$2}]" info:)
   [ "$here" != "$desktop" ] || fail "$1,$2 is not on the window's frame ($here, as the desktop)"
 }
 
 main_geometry_known() { [ -n "$(main_geometry)" ]; }
 geometry_kept() { still_connected "$name" && [ "$(main_geometry)" = "$geometry_before" ]; }
+
+# stop_case: the program, then the helpers, the compositor before the services it uses (mutter's development kit
+# ends with PipeWire), then the server.
+stop_case() {
+  stop_program
+  local i
+  for ((i = ${#HELPER_PIDS[@]} - 1; i >= 0; i--)); do stop_processes "${HELPER_PIDS[i]}"; done
+  HELPER_PIDS=()
+  stop_xvfb
+}
 
 skipped=()
 ran=0
@@ -129,8 +158,7 @@ while IFS='|' read -r name compositor way key_code desktop; do
   if ! start_compositor "$compositor"; then
     echo "SKIP: $name: $WHY_NOT"
     skipped+=("$name")
-    stop_helpers
-    stop_xvfb
+    stop_case
     continue
   fi
   start_wayland_program "$SOCKET" ${desktop:+"XDG_CURRENT_DESKTOP=$desktop"}
@@ -159,9 +187,7 @@ while IFS='|' read -r name compositor way key_code desktop; do
     pass "$name ($frame frame, $asked): the window is left as it is (${geometry_before/ /x} with its frame), still connected"
     ran=$((ran + 1))
   fi
-  stop_program
-  stop_helpers
-  stop_xvfb
+  stop_case
 done <<'CASES'
 mutter: the caption bar's maximise button|mutter|button
 mutter: a double-click on the caption bar|mutter|caption
