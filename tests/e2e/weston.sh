@@ -2,6 +2,7 @@
 # screen. Wayland clients can't place themselves: the compositor picks the position, so the window is found
 # on screen by its blue picture. Keys typed on the Xvfb reach the focused Wayland window.
 source "$(dirname "$0")/lib.sh"
+source "$E2E_DIR/wayland_client.sh"
 
 start_xvfb 1280 1024
 cat >"$SCRATCH/weston.ini" <<'INI'
@@ -21,30 +22,7 @@ start_helper weston.log weston --backend=x11-backend.so --use-pixman --socket=no
   --config="$SCRATCH/weston.ini" --width=1280 --height=1024
 wait_until 10 test -S "$XDG_RUNTIME_DIR/nomer-e2e" || fail "weston did not start: $(cat "$SCRATCH/weston.log")"
 
-# screen_shot OUT.png: what the compositor shows.
-screen_shot() { import -window root -depth 8 "$1"; }
-
-# blue_box SHOT: the bounding box of the picture's blue (FillColor) in a screenshot, as WxH+X+Y.
-blue_box() { convert "$1" -fill black +opaque "rgb($FILL_COLOR)" -format '%@' info:; }
-
-# changed_box BEFORE AFTER: the bounding box of the pixels that differ, as WxH+X+Y.
-changed_box() {
-  compare "$1" "$2" -compose src -highlight-color white -lowlight-color black "$SCRATCH/changes.png" 2>/dev/null || true
-  convert "$SCRATCH/changes.png" -format '%@' info: 2>/dev/null
-}
-
-# The program as a Wayland client only: no X display to fall back on. WAYLAND_DEBUG logs the requests it
-# makes of the compositor, which tell which window each new one is attached to.
-(cd "$SCRATCH/work" && exec env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=nomer-e2e WAYLAND_DEBUG=client \
-  "$NOMER") >"$SCRATCH/program.log" 2>&1 &
-PROGRAM_PID=$!
-picture_on_screen() {
-  screen_shot "$SCRATCH/screen.png"
-  PICTURE_BOX=$(blue_box "$SCRATCH/screen.png")
-  [ "${PICTURE_BOX%%+*}" = "${PICTURE_WIDTH}x$PICTURE_HEIGHT" ]
-}
-wait_until 10 picture_on_screen || fail "no $PICTURE_WIDTH x $PICTURE_HEIGHT picture on screen (blue box ${PICTURE_BOX:-none}): $(cat "$SCRATCH/program.log")"
-IFS=+ read -r _ picture_x picture_y <<<"$PICTURE_BOX"
+start_wayland_program nomer-e2e
 # picture_is REFERENCE: the picture on screen shows exactly the reference.
 picture_is() {
   screen_shot "$SCRATCH/screen.png"
@@ -97,9 +75,6 @@ xdotool key ctrl+a
 xdotool type --delay 30 broken.jpg
 screen_shot "$SCRATCH/before.png"
 press Return
-# wayland_log: the program's Wayland log, objects written xdg_toplevel@20 as libwayland 1.21 writes them (1.23
-# writes xdg_toplevel#20).
-wayland_log() { sed -E 's/([a-z_0-9]+)#([0-9]+)/\1@\2/g' "$SCRATCH/program.log"; }
 # toplevel_parents: "TITLE<tab>PARENT TITLE" for each toplevel the program titled, from its Wayland log.
 toplevel_parents() {
   wayland_log | sed -n 's/.* -> xdg_toplevel@\([0-9]*\)\.\(set_parent\|set_title\)(\(.*\))$/\1 \2 \3/p' |
@@ -158,47 +133,20 @@ wait_until 5 box_closed || fail "the error box did not close on Return"
 xdotool mousemove 1279 1023
 xdotool mousemove 0 0
 xdotool mousemove $((picture_x + 355)) $((picture_y - 23))
-# screen_settled FILE: two screenshots in a row are the same; the last is kept in FILE.
-screen_settled() {
-  screen_shot "$SCRATCH/screen.png"
-  [ -f "$1" ] && same_pixels "$1" "$SCRATCH/screen.png" && return 0
-  mv "$SCRATCH/screen.png" "$1"
-  return 1
-}
 # Once the button's hover has been drawn, only the click changes the screen.
 rm -f "$SCRATCH/before.png"
 wait_until 5 screen_settled "$SCRATCH/before.png" || fail "the screen does not settle"
-# main_geometry: the main window's geometry as last set for the compositor, "WIDTH HEIGHT"; its xdg_surface is
-# the program's first.
-main_surface=$(wayland_log | sed -n 's/.*get_xdg_surface(new id \(xdg_surface@[0-9]*\), .*/\1/p' | head -n 1)
-main_geometry() {
-  wayland_log | sed -n "s/.* -> $main_surface\.set_window_geometry([0-9-]*, [0-9-]*, \([0-9]*\), \([0-9]*\))\$/\1 \2/p" | tail -n 1
-}
 geometry_before=$(main_geometry)
 [ -n "$geometry_before" ] || fail "the main window's geometry is not in the program's Wayland log"
 xdotool click 1
 # The compositor may maximise the window for an instant, and the program must then take the size it is given:
 # weston disconnects a client that does otherwise ("xdg_surface geometry ... does not match the configured
 # maximized state"), which ends it.
-still_connected() {
-  # A program that has ended stays a zombie until this shell waits for it: its state in /proc tells.
-  [ "$(sed 's/.*) \(.\).*/\1/' "/proc/$PROGRAM_PID/stat" 2>/dev/null)" != Z ] && [ -e "/proc/$PROGRAM_PID" ] || fail "the program ended after the click on maximise: $(grep -i error "$SCRATCH/program.log" | tail -n 3)"
-  ! wayland_log | contains 'wl_display@[0-9]*\.error(' || fail "the compositor reported an error: $(wayland_log | grep 'wl_display@[0-9]*\.error(' | tail -n 1)"
-}
-geometry_back() { still_connected && [ "$(main_geometry)" = "$geometry_before" ]; }
+geometry_back() { still_connected "the click on maximise" && [ "$(main_geometry)" = "$geometry_before" ]; }
 # Qt 6.8 asks the compositor to maximise even a window of fixed size, and weston does for an instant: the
 # window asks for its own size back at once. Once the screen is still, at most the button looks otherwise.
-left_as_it_was() {
-  still_connected
-  screen_settled "$SCRATCH/after.png" || return 1
-  CHANGED=$(changed_box "$SCRATCH/before.png" "$SCRATCH/after.png")
-  [ "$(blue_box "$SCRATCH/after.png")" = "$PICTURE_BOX" ] || return 1
-  [ -z "$CHANGED" ] || [ "${CHANGED%%+*}" = 0x0 ] && return 0
-  IFS=x+ read -r _ changed_height _ changed_y <<<"$CHANGED"
-  [ "$changed_height" -le 30 ] && [ "$changed_y" -lt "$picture_y" ]
-}
 rm -f "$SCRATCH/after.png"
-wait_until 10 left_as_it_was ||
+wait_until 10 left_as_it_was "$SCRATCH/before.png" "the click on maximise" ||
   fail "maximising changed ${CHANGED:-nothing}, the picture at $(blue_box "$SCRATCH/after.png")"
 wait_until 5 geometry_back || fail "the window's geometry is $(main_geometry), not $geometry_before as before"
 pass "maximising leaves the window as it is (${geometry_before/ /x} with its frame), still connected"
