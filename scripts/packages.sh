@@ -13,7 +13,7 @@ TEST_PACKAGES=(libgtest-dev libbenchmark-dev clang-format libjpeg-turbo-progs xv
   python3 libx11-6 libx11-dev desktop-file-utils openbox weston qt6-wayland appstream mount strace lintian man-db
   appstream-compose mutter kwin-x11 kwin-style-breeze dbus at-spi2-core python3-pyatspi qt6-gtk-platformtheme iproute2
   xdg-desktop-portal xdg-desktop-portal-gtk qt6-xdgdesktopportal-platformtheme python3-dbus python3-gi
-  orca speech-dispatcher)
+  orca speech-dispatcher kwin-wayland mutter-dev-bin pipewire wireplumber)
 # The Windows program: mingw-w64, NASM and dpkg-source for libjpeg-turbo, GoogleTest's source, wixl for the MSI.
 WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix nasm dpkg-dev libgtest-dev wixl msitools)
 # Its tests under Wine, with unzip for the zip. "a|b" takes the first the release has: wine64 until Debian 13,

@@ -30,7 +30,7 @@ wait_until() {
 stop_processes() {
   local pid
   for pid in "$@"; do
-    kill "$pid" 2>/dev/null
+    kill "$pid" 2>/dev/null || true # one that has ended already is only waited for
     wait "$pid" 2>/dev/null || true
   done
 }
