@@ -146,8 +146,7 @@ void TForm1::Button1Click()
 std::optional<QString> TForm1::AskSaveName()
 {
     // A dialog of its own for every press, gone before the file is written: one kept between presses kept what
-    // the last press chose (the desktop portal's dialog then offered that name, not the suggested one), and
-    // nothing of it, its name completer's list included, is left to take a click once it has closed.
+    // the last press chose (the desktop portal's dialog then offered that name, not the suggested one).
     QFileDialog SaveDialog1(this);
     SaveDialog1.setObjectName(QStringLiteral("SaveDialog1"));
     SaveDialog1.setAcceptMode(QFileDialog::AcceptSave);

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Asks an X window to close as a window manager's close button does: a WM_DELETE_WINDOW message."""
 import ctypes
-import ctypes.util
 import sys
+
+import xlib
 
 
 class ClientMessage(ctypes.Structure):
@@ -17,17 +18,7 @@ class Event(ctypes.Union):
 
 def main():
     window = int(sys.argv[1], 0)
-    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(Event)]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    display = x11.XOpenDisplay(None)
-    if not display:
-        sys.exit("cannot open the display")
+    x11, display = xlib.open_display(Event)
     event = Event()
     event.client.type = 33  # ClientMessage
     event.client.window = window

@@ -7,9 +7,10 @@ The n-th request is answered after DELAY_MS with those _NET_FRAME_EXTENTS (negat
 32-bit unsigned values they become); requests beyond the list, and all of them without one, get no answer.
 Each request is written to standard output as it comes. Ready once _NET_SUPPORTING_WM_CHECK is set."""
 import ctypes
-import ctypes.util
 import sys
 import time
+
+import xlib
 
 XA_ATOM = 4
 XA_CARDINAL = 6
@@ -42,22 +43,8 @@ def parse_answer(text):
 
 def main():
     answers = [parse_answer(argument) for argument in sys.argv[1:]]
-    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XDefaultRootWindow.restype = ctypes.c_ulong
-    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
-                                    ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
-    x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
-    x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(Event)]
-    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11, display = xlib.open_display(Event)
     x11.XSetErrorHandler.argtypes = [ERROR_HANDLER]
-    display = x11.XOpenDisplay(None)
-    if not display:
-        sys.exit("cannot open the display")
     # A window gone before its answer is not this program's failure: Xlib would otherwise end the process.
     ignore_errors = ERROR_HANDLER(lambda display, error: 0)
     x11.XSetErrorHandler(ignore_errors)

@@ -6,8 +6,8 @@ Usage: frame_moves.py
 Writes "ready" once it listens, then a line "map WINDOW X Y" or "configure WINDOW X Y" for each event, the
 window in hexadecimal and X, Y where it is on the screen then."""
 import ctypes
-import ctypes.util
-import sys
+
+import xlib
 
 CREATE_NOTIFY = 16
 MAP_NOTIFY = 19
@@ -33,17 +33,7 @@ class Event(ctypes.Union):
 
 
 def main():
-    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XDefaultRootWindow.restype = ctypes.c_ulong
-    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
-    x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(Event)]
-    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-    display = x11.XOpenDisplay(None)
-    if not display:
-        sys.exit("cannot open the display")
+    x11, display = xlib.open_display(Event)
     x11.XSelectInput(display, x11.XDefaultRootWindow(display), SUBSTRUCTURE_NOTIFY_MASK)
     x11.XSync(display, 0)
     print("ready", flush=True)

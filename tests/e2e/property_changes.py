@@ -4,9 +4,9 @@ every connection that listens to the window's properties, queued by the X server
 
 Usage: property_changes.py WINDOW COUNT
 Returns once the server has made all COUNT changes."""
-import ctypes
-import ctypes.util
 import sys
+
+import xlib
 
 XA_STRING = 31
 PROP_MODE_REPLACE = 0
@@ -14,18 +14,7 @@ PROP_MODE_REPLACE = 0
 
 def main():
     window, count = int(sys.argv[1], 0), int(sys.argv[2])
-    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
-                                    ctypes.c_int, ctypes.c_char_p, ctypes.c_int]
-    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    display = x11.XOpenDisplay(None)
-    if not display:
-        sys.exit("cannot open the display")
+    x11, display = xlib.open_display()
     name = x11.XInternAtom(display, b"NOMER_TEST_CHANGES", 0)
     for change in range(count):
         value = str(change).encode()
