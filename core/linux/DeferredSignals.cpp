@@ -43,10 +43,14 @@ DeferredSignals::DeferredSignals() : hold_(std::make_unique<Hold>())
 {
     ::pthread_atfork(nullptr, nullptr, ReleaseInChild);
     sigset_t held = EndingSignals();
+    // One the program was started with blocked stays blocked, as it would without the hold: never taken.
+    sigset_t blocked;
+    ::pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
     for (int signal = 1; signal < NSIG; ++signal) {
         struct sigaction action = {};
-        if (::sigismember(&held, signal) == 1 && ::sigaction(signal, nullptr, &action) == 0 &&
-            action.sa_handler == SIG_IGN)
+        if (::sigismember(&held, signal) == 1 &&
+            (::sigismember(&blocked, signal) == 1 ||
+             (::sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN)))
             ::sigdelset(&held, signal);
     }
     hold_->waiting.Reset(::signalfd(-1, &held, SFD_NONBLOCK | SFD_CLOEXEC));

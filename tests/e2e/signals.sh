@@ -24,13 +24,16 @@ for signal in TERM HUP INT QUIT USR1 USR2 ALRM PIPE; do
 done
 pass "SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM and SIGPIPE each end the program by that signal"
 
-# A signal the program was started to ignore (nohup's SIGHUP) stays ignored: the SIGTERM after it ends it.
-start_program --ignore-signal=HUP
-kill -s HUP "$PROGRAM_PID"
-kill -s TERM "$PROGRAM_PID"
-wait_until 10 program_ended || fail "SIGTERM after an ignored SIGHUP did not end the program"
-ended_by TERM
-pass "a SIGHUP the program was started to ignore is ignored"
+# A signal the program was started to ignore (nohup's SIGHUP) stays ignored, and one it was started with blocked
+# stays blocked: the SIGTERM after it ends it.
+for started in ignore block; do
+  start_program --$started-signal=HUP
+  kill -s HUP "$PROGRAM_PID"
+  kill -s TERM "$PROGRAM_PID"
+  wait_until 10 program_ended || fail "SIGTERM after a SIGHUP to $started did not end the program"
+  ended_by TERM
+done
+pass "a SIGHUP the program was started to ignore or to block is neither taken nor ends it"
 
 command -v strace >/dev/null || skip "strace is missing: a signal during a save is not tried"
 serial=$(expected_serial)
