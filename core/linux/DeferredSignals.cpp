@@ -12,14 +12,17 @@ namespace nomer {
 namespace {
 
 // Every signal whose default action ends the program and that comes from outside it (a logout, a terminal's
-// interrupt or quit key, kill, a timer, a pipe's reader gone); not the faults, which the program itself raises
-// and which can't wait.
+// interrupt or quit key, kill, a timer, a pipe's reader gone, a power failure, the real-time signals); not the
+// faults, which the program itself raises and which can't wait.
 sigset_t EndingSignals()
 {
     sigset_t signals;
     ::sigemptyset(&signals);
     for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGPOLL, SIGVTALRM,
-                             SIGPROF, SIGXCPU, SIGXFSZ})
+                             SIGPROF, SIGXCPU, SIGXFSZ, SIGPWR, SIGSTKFLT})
+        ::sigaddset(&signals, signal);
+    // Those the C library keeps for its threads lie below SIGRTMIN.
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
         ::sigaddset(&signals, signal);
     return signals;
 }
