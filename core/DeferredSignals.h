@@ -9,7 +9,7 @@ namespace nomer {
 // two of the things the program does: a save under way ends whole, its temporary name gone, and each signal then
 // does what it would have done. One mechanism for every such signal and every thread: made first in main, before
 // any thread starts, since threads inherit what is held back. Only SIGKILL and a power loss still end a save
-// half way. A signal the program ignores when this is made stays ignored; a process the program forks starts
+// half way. A signal the program ignores or blocks when this is made stays so; a process the program forks starts
 // without the hold. One per process. Linux supplies it; Windows has no such signals.
 class DeferredSignals {
 public:

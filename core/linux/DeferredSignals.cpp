@@ -12,14 +12,17 @@ namespace nomer {
 namespace {
 
 // Every signal whose default action ends the program and that comes from outside it (a logout, a terminal's
-// interrupt or quit key, kill, a timer, a pipe's reader gone); not the faults, which the program itself raises
-// and which can't wait.
+// interrupt or quit key, kill, a timer, a pipe's reader gone, a power failure, the real-time signals); not the
+// faults, which the program itself raises and which can't wait.
 sigset_t EndingSignals()
 {
     sigset_t signals;
     ::sigemptyset(&signals);
     for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGPOLL, SIGVTALRM,
-                             SIGPROF, SIGXCPU, SIGXFSZ})
+                             SIGPROF, SIGXCPU, SIGXFSZ, SIGPWR, SIGSTKFLT})
+        ::sigaddset(&signals, signal);
+    // Those the C library keeps for its threads lie below SIGRTMIN.
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
         ::sigaddset(&signals, signal);
     return signals;
 }
@@ -43,10 +46,14 @@ DeferredSignals::DeferredSignals() : hold_(std::make_unique<Hold>())
 {
     ::pthread_atfork(nullptr, nullptr, ReleaseInChild);
     sigset_t held = EndingSignals();
+    // One the program was started with blocked stays blocked, as it would without the hold: never taken.
+    sigset_t blocked;
+    ::pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
     for (int signal = 1; signal < NSIG; ++signal) {
         struct sigaction action = {};
-        if (::sigismember(&held, signal) == 1 && ::sigaction(signal, nullptr, &action) == 0 &&
-            action.sa_handler == SIG_IGN)
+        if (::sigismember(&held, signal) == 1 &&
+            (::sigismember(&blocked, signal) == 1 ||
+             (::sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN)))
             ::sigdelset(&held, signal);
     }
     hold_->waiting.Reset(::signalfd(-1, &held, SFD_NONBLOCK | SFD_CLOEXEC));

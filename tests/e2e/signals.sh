@@ -16,27 +16,30 @@ ended_by() {
   [ "$status" = $((128 + $(kill -l "$1"))) ] || fail "after SIG$1 the program ended with status $status"
 }
 
-for signal in TERM HUP INT QUIT USR1 USR2 ALRM PIPE; do
+for signal in TERM HUP INT QUIT USR1 USR2 ALRM PIPE PWR STKFLT RTMIN RTMAX; do
   start_program "$defaults"
   kill -s "$signal" "$PROGRAM_PID"
   wait_until 10 program_ended || fail "SIG$signal did not end the program"
   ended_by "$signal"
 done
-pass "SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM and SIGPIPE each end the program by that signal"
+pass "SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMAX each end it"
 
-# A signal the program was started to ignore (nohup's SIGHUP) stays ignored: the SIGTERM after it ends it.
-start_program --ignore-signal=HUP
-kill -s HUP "$PROGRAM_PID"
-kill -s TERM "$PROGRAM_PID"
-wait_until 10 program_ended || fail "SIGTERM after an ignored SIGHUP did not end the program"
-ended_by TERM
-pass "a SIGHUP the program was started to ignore is ignored"
+# A signal the program was started to ignore (nohup's SIGHUP) stays ignored, and one it was started with blocked
+# stays blocked: the SIGTERM after it ends it.
+for started in ignore block; do
+  start_program --$started-signal=HUP
+  kill -s HUP "$PROGRAM_PID"
+  kill -s TERM "$PROGRAM_PID"
+  wait_until 10 program_ended || fail "SIGTERM after a SIGHUP to $started did not end the program"
+  ended_by TERM
+done
+pass "a SIGHUP the program was started to ignore or to block is neither taken nor ends it"
 
 command -v strace >/dev/null || skip "strace is missing: a signal during a save is not tried"
 serial=$(expected_serial)
 "$RENDER_NUMBER" "$SCRATCH/number.ppm" "$serial"
 reference_jpeg "$SCRATCH/number.ppm" "$SCRATCH/reference.jpg"
-for signal in TERM INT; do
+for signal in TERM INT PWR RTMIN+1; do
   printf 'old picture' >"$SCRATCH/work/NOMER.jpg"
   start_program "$defaults"
   click "$BUTTON1_X" "$BUTTON1_Y"
@@ -59,4 +62,4 @@ for signal in TERM INT; do
   cmp "$SCRATCH/work/NOMER.jpg" "$SCRATCH/reference.jpg" || fail "SIG$signal during a save: the file is not the new picture"
   [ "$(ls -A "$SCRATCH/work")" = NOMER.jpg ] || fail "SIG$signal during a save left $(ls -A "$SCRATCH/work")"
 done
-pass "SIGTERM and SIGINT during a save end the program once the file is whole, nothing else left in the folder"
+pass "SIGTERM, SIGINT, SIGPWR, SIGRTMIN+1 during a save end the program once the file is whole, nothing else left"
