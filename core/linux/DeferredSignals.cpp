@@ -19,8 +19,11 @@ sigset_t EndingSignals()
     sigset_t signals;
     ::sigemptyset(&signals);
     for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGPOLL, SIGVTALRM,
-                             SIGPROF, SIGXCPU, SIGXFSZ, SIGPWR, SIGSTKFLT})
+                             SIGPROF, SIGXCPU, SIGXFSZ, SIGPWR})
         ::sigaddset(&signals, signal);
+#ifdef SIGSTKFLT // not on every architecture (MIPS, SPARC)
+    ::sigaddset(&signals, SIGSTKFLT);
+#endif
     // Those the C library keeps for its threads lie below SIGRTMIN.
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
         ::sigaddset(&signals, signal);
